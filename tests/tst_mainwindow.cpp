@@ -1,0 +1,234 @@
+// The real main window, offscreen: start-up, pages, search and reset, hints, clock, failures.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "errorbox.h"
+#include "lexiconmodel.h"
+#include "tform1.h"
+#include "testsupport.h"
+
+namespace {
+
+// Runs each test in a fresh working directory, as a user starting the program there.
+class WorkDir {
+public:
+    WorkDir() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~WorkDir() { QDir::setCurrent(m_old); }
+    QString path() const { return m_dir.path(); }
+    QString file() const { return m_dir.filePath(QStringLiteral("Quendra.db")); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_old;
+};
+
+int expectedHits(const QString& text) {
+    int n = 0;
+    for (const auto& e : shippedEntries())
+        if (containsLikeSqlite(e.first, text) || containsLikeSqlite(e.second, text)) ++n;
+    return n;
+}
+
+void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpShowsTheWholeLexicon() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        QVERIFY(!form.startupFailed());
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.windowTitle(), QStringLiteral(" Quendra:"));
+        QCOMPARE(form.centralWidget()->size() + QSize(0, 19), QSize(702, 663));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(form.v_prdir, wd.path());
+        QVERIFY(QFile::exists(wd.file()));
+        QCOMPARE(form.Label12->text(), QString::number(shippedEntries().size()));
+        QCOMPARE(form.PageControl1->currentIndex(), 0);
+        QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("Keresés"));
+        QCOMPARE(form.Edit1->text(), QString());
+        const auto entries = shippedEntries();
+        QCOMPARE(form.DBGrid1->model()->rowCount(), qMin(int(entries.size()), LexiconModel::kPageSize));
+        QCOMPARE(form.DBGrid1->model()->index(0, 0).data().toString(), entries.first().first);
+        QCOMPARE(form.DBGrid1->currentIndex().row(), 0);
+        QCOMPARE(form.GroupBox1->title(), QStringLiteral(" Hirdetés "));
+        QCOMPARE(form.v_conn, false);
+    }
+
+    void menuSwitchesPages() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        const QList<QPair<QAction*, int>> items = {{form.Keress1, 1}, {form.Keress1, 1}, {form.Bemutatkozs1, 2},
+                                                  {form.Lexikon1, 0}};
+        for (const auto& [action, page] : items) {
+            action->trigger();
+            QCOMPARE(form.PageControl1->currentIndex(), page);
+        }
+        QStringList captions;
+        for (QAction* a : form.Lehetsgek1->actions()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(captions, (QStringList{QStringLiteral("Lexikon"), QStringLiteral("Keresés"),
+                                        QStringLiteral("Bemutatkozás"), QStringLiteral("-"), QStringLiteral("Kilépés")}));
+    }
+
+    void searchAndReset_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("common letters") << QStringLiteral("us");
+        QTest::newRow("capitals fold") << QStringLiteral("LATIN");
+        QTest::newRow("accented") << QStringLiteral("szerint");
+        QTest::newRow("nothing") << QStringLiteral("qqqxqqq");
+    }
+    void searchAndReset() {
+        QFETCH(QString, text);
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        form.PageControl1->setCurrentIndex(1);
+        form.Edit1->setText(text);
+        click(form.BitBtn1);
+        const int hits = expectedHits(text);
+        QCOMPARE(form.Label12->text(), QString::number(hits));
+        QCOMPARE(form.PageControl1->currentIndex(), 0);
+        QCOMPARE(form.DBGrid1->model()->rowCount(), qMin(hits, LexiconModel::kPageSize));
+        for (int r = 0; r < form.DBGrid1->model()->rowCount(); ++r) {
+            const QString term = form.DBGrid1->model()->index(r, 0).data().toString();
+            const QString meaning = form.DBGrid1->model()->index(r, 1).data().toString();
+            QVERIFY2(containsLikeSqlite(term, text) || containsLikeSqlite(meaning, text), qPrintable(term));
+        }
+        QCOMPARE(form.Edit1->text(), text);  // the search keeps the text
+
+        form.PageControl1->setCurrentIndex(1);
+        click(form.BitBtn2);
+        QCOMPARE(form.Edit1->text(), QString());
+        QCOMPARE(form.Label12->text(), QString::number(shippedEntries().size()));
+        QCOMPARE(form.PageControl1->currentIndex(), 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // Enter in the search box starts nothing.
+    void enterDoesNotSearch() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        form.PageControl1->setCurrentIndex(1);
+        form.Edit1->setText(QStringLiteral("qqqxqqq"));
+        QTest::keyClick(form.Edit1, Qt::Key_Return);
+        QCOMPARE(form.Label12->text(), QString::number(shippedEntries().size()));
+        QCOMPARE(form.PageControl1->currentIndex(), 1);
+    }
+
+    // Hints reach panel 0 as their long part; menu items give theirs, closing the menu clears it.
+    void hints() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseMove(form.DBGrid1->viewport(), QPoint(40, 40));
+        QTRY_COMPARE(form.panelText(0), QStringLiteral("Dupla klikk: aktuális tétel megtekintése."));
+
+        form.Lehetsgek1->popup(form.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(form.Lehetsgek1));
+        form.Lehetsgek1->setActiveAction(form.Kilps1);
+        QTRY_COMPARE(form.panelText(0), QStringLiteral("Program hasznáéatának befejezése !"));
+        form.Lehetsgek1->setActiveAction(form.Keress1);
+        QTRY_COMPARE(form.panelText(0), QStringLiteral("Adatok keresése !"));
+        form.Lehetsgek1->hide();
+        QTRY_COMPARE(form.panelText(0), QString());
+    }
+
+    void clockTicks() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        QCOMPARE(form.panelText(1), QString());  // empty until the first tick
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.panelText(1).isEmpty(), 2500);
+        QVERIFY(form.panelText(1).startsWith(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
+    }
+
+    // Each start-up failure shows its message in a plain box; the window never appears.
+    void startUpFailures_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no image") << "no-image" << "Hiba történt - 1 !";
+        QTest::newRow("directory in the way") << "directory" << "Hiba történt - 2 !";
+        QTest::newRow("read-only working directory") << "read-only" << "Hiba történt - 2 !";
+        QTest::newRow("second copy") << "second" << "Hiba történt - 2 !";
+        QTest::newRow("not a database") << "corrupt" << "Adatállomány nem nyitható meg !";
+        QTest::newRow("no lexicon table") << "no-table" << "Lekérdezés nem hajtható végre !";
+    }
+    void startUpFailures() {
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        WorkDir wd;
+        QTemporaryDir images;
+        QString image = LexiconStore::defaultImage();
+        std::unique_ptr<TForm1> first;
+        if (situation == QLatin1String("no-image")) image = images.filePath(QStringLiteral("missing.db"));
+        if (situation == QLatin1String("directory")) QDir(wd.path()).mkdir(QStringLiteral("Quendra.db"));
+        if (situation == QLatin1String("read-only")) QDir::setCurrent(QStringLiteral("/proc"));
+        if (situation == QLatin1String("corrupt")) {
+            image = images.filePath(QStringLiteral("garbage"));
+            QFile g(image);
+            QVERIFY(g.open(QIODevice::WriteOnly));
+            g.write(QByteArray(4096, '\x01'));
+        }
+        if (situation == QLatin1String("no-table")) {
+            image = images.filePath(QStringLiteral("other.db"));
+            makeDatabase(image, "CREATE TABLE Other (x)");
+        }
+        if (situation == QLatin1String("second")) {
+            first = std::make_unique<TForm1>(Settings::builtIn());
+            first->show();
+            QVERIFY(!first->startupFailed());
+        }
+        SeenBox box;
+        answerNextBox(&box, QMessageBox::Ok);
+        TForm1 form(Settings::builtIn(), image);
+        form.show();
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, QStringLiteral("Quendra"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons.size(), 1);
+        QVERIFY(form.startupFailed());
+        QVERIFY(!form.isVisible());
+        if (first) {  // the first copy still works
+            first->Edit1->setText(QStringLiteral("us"));
+            click(first->BitBtn1);
+            QCOMPARE(first->Label12->text(), QString::number(expectedHits(QStringLiteral("us"))));
+        }
+    }
+
+    // An error escaping a handler is shown with a red icon, and the program goes on.
+    void escapedErrorIsShown() {
+        SeenBox box;
+        answerNextBox(&box, QMessageBox::Ok);
+        bool after = false;
+        ErrorBox::guard(nullptr, [] { throw QuendraError(QStringLiteral("no such table: Data")); });
+        ErrorBox::guard(nullptr, [&] { after = true; });
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QStringLiteral("no such table: Data."));
+        QCOMPARE(box.title, QStringLiteral("Quendra"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY(after);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

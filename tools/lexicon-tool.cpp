@@ -1,0 +1,99 @@
+// lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds
+// lexicon-tool check SOURCE.tsv [MIN]    -- validate the source (structure, order, size)
+// lexicon-tool sort  SOURCE.tsv          -- rewrite the source in its canonical order
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstdio>
+
+#include "lexiconsource.h"
+
+namespace {
+
+int report(const QStringList& problems) {
+    for (const QString& p : problems) std::fprintf(stderr, "%s\n", qPrintable(p));
+    return problems.isEmpty() ? 0 : 1;
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s (%s)\n", err ? err : "?", sql);
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+int build(const QString& tsv, const QString& out) {
+    const LexiconSource src = LexiconSource::read(tsv);
+    if (report(src.problems)) return 1;
+
+    QFile::remove(out);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(out).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(out));
+        sqlite3_close(db);
+        return 1;
+    }
+    bool ok = exec(db, "PRAGMA page_size = 1024") && exec(db, "PRAGMA encoding = 'UTF-8'") &&
+              exec(db, "PRAGMA journal_mode = OFF") &&
+              exec(db, "CREATE TABLE Data (A TEXT(50), B TEXT(650), KERESENDO TEXT(1))") &&
+              exec(db, "BEGIN");
+    sqlite3_stmt* ins = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Data (A, B, KERESENDO) VALUES (?, ?, '')", -1,
+                                  &ins, nullptr) == SQLITE_OK;
+    for (const LexiconEntry& e : src.entries) {
+        if (!ok) break;
+        const QByteArray a = e.term.toUtf8();
+        const QByteArray b = e.meaning.toUtf8();
+        sqlite3_bind_text(ins, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(ins) == SQLITE_DONE;
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    // Indexes after the rows, then VACUUM: a compact file with no free pages.
+    ok = ok && exec(db, "COMMIT") &&
+         exec(db, "CREATE INDEX ind_keresendo ON Data (KERESENDO ASC)") &&
+         exec(db, "CREATE INDEX ind_A ON Data (A ASC)") && exec(db, "VACUUM");
+    sqlite3_close(db);
+    if (!ok) QFile::remove(out);
+    return ok ? 0 : 1;
+}
+
+int check(const QString& tsv, int minimum) {
+    const LexiconSource src = LexiconSource::read(tsv);
+    QStringList problems = src.problems + src.orderProblems();
+    if (int(src.entries.size()) < minimum)
+        problems << QStringLiteral("%1 entries, at least %2 expected").arg(src.entries.size()).arg(minimum);
+    if (!report(problems)) std::printf("%zu entries, all sound\n", src.entries.size());
+    return problems.isEmpty() ? 0 : 1;
+}
+
+int sort(const QString& tsv) {
+    LexiconSource src = LexiconSource::read(tsv);
+    if (report(src.problems)) return 1;
+    std::stable_sort(src.entries.begin(), src.entries.end(), LexiconSource::lessThan);
+    QSaveFile file(tsv);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    for (const LexiconEntry& e : src.entries) file.write((e.term + u'\t' + e.meaning + u'\n').toUtf8());
+    return file.commit() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("build")) return build(args[2], args[3]);
+    if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("check"))
+        return check(args[2], args.size() == 4 ? args[3].toInt() : 0);
+    if (args.size() == 3 && args[1] == QLatin1String("sort")) return sort(args[2]);
+    std::fprintf(stderr, "usage: lexicon-tool build SOURCE.tsv OUT.db | check SOURCE.tsv [MIN] | sort SOURCE.tsv\n");
+    return 2;
+}
