@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "addressopener.h"
+#include "clickablelabel.h"
 #include "errorbox.h"
 #include "handglyph.h"
 #include "lexiconmodel.h"
@@ -43,8 +45,9 @@ QFont tahoma(int pixels, bool bold = false) {
     return f;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* l = new QLabel(text, parent);
+template <typename Label = QLabel>
+Label* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* l = new Label(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->setGeometry(geometry);
@@ -154,19 +157,21 @@ void TForm1::buildStrip(QWidget* client) {
         p.setColor(QPalette::WindowText, c);
         l->setPalette(p);
     };
-    Label13 = label(GroupBox1, "Label13", QString(), QRect(16, 21, 481, 13));
+    GroupBox1->installEventFilter(this);  // a click on the frame opens the home page
+    Label13 = label<ClickableLabel>(GroupBox1, "Label13", QString(), QRect(16, 21, 481, 13));
     Label13->setFont(bold);
     colour(Label13, QColor(0x80, 0x00, 0x80));
-    Label14 = label(GroupBox1, "Label14", QString(), QRect(16, 40, 645, 25));
+    Label14 = label<ClickableLabel>(GroupBox1, "Label14", QString(), QRect(16, 40, 645, 25));
     Label14->setFont(stripFont);
     Label14->setWordWrap(true);
     Label14->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     colour(Label14, QColor(0x00, 0x00, 0xFF));
-    Label17 = label(GroupBox1, "Label17", QString(), QRect(16, 71, 481, 13));
+    Label17 = label<ClickableLabel>(GroupBox1, "Label17", QString(), QRect(16, 71, 481, 13));
     QFont underlined = stripFont;
     underlined.setUnderline(true);
     Label17->setFont(underlined);
     colour(Label17, QColor(0x00, 0x80, 0x00));
+    for (ClickableLabel* l : {Label13, Label14, Label17}) bind(l, &ClickableLabel::clicked, &TForm1::Label17Click);
 }
 
 void TForm1::buildPages(QWidget* client) {
@@ -184,6 +189,7 @@ void TForm1::buildPages(QWidget* client) {
     PageControl1->addTab(TabSheet3, QStringLiteral("Bemutatkozás"));
     buildGrid();
     buildSearchPage();
+    buildAboutPage();
 }
 
 void TForm1::buildGrid() {
@@ -276,6 +282,58 @@ void TForm1::buildSearchPage() {
     bind(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
 }
 
+void TForm1::buildAboutPage() {
+    const Settings::Maker& m = m_settings.maker;
+    struct Line {
+        const char* name;
+        int top;
+        QString text;
+        void (TForm1::*click)();
+    };
+    const Line lines[] = {
+        {"Label1", 32, QStringLiteral("Quendra"), nullptr},
+        {"Label2", 96, QStringLiteral("Készítette: ") + m.name + QLatin1Char('.'), nullptr},
+        {"Label3", 160, m.address, nullptr},
+        {"Label4", 192, QStringLiteral("Tel.: ") + m.phone + QLatin1Char('.'), nullptr},
+        {"Label5", 218, QStringLiteral("E-mail: ") + m.email, &TForm1::Label5Click},
+        {"Label6", 274, m.home, &TForm1::Label6Click},
+        {"Label7", 308, m.web2, &TForm1::Label7Click},
+        {"Label8", 342, m.web3, &TForm1::Label8Click},
+        {"Label9", 376, QStringLiteral("Android alkalmazások - Google Play "), &TForm1::Label9Click},
+    };
+    const QColor teal(0x00, 0x80, 0x80);
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const Line& line = lines[i];
+        const QRect place(12, line.top, 646, 39);
+        QLabel* l = line.click ? label<ClickableLabel>(TabSheet3, line.name, line.text, place)
+                               : label(TabSheet3, line.name, line.text, place);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        QFont f = tahoma(21);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, teal);
+        if (i == 0) {
+            f = tahoma(32, true);
+            pal.setColor(QPalette::WindowText, QColor(0x00, 0x66, 0xCC));  // hot-track blue
+        } else if (i == 1) {
+            f = tahoma(24, true);
+            f.setItalic(true);
+            pal.setColor(QPalette::WindowText, QColor(0x33, 0x99, 0xFF));  // menu-highlight blue
+        }
+        if (line.click) {
+            f.setUnderline(true);
+            l->setCursor(Qt::PointingHandCursor);
+            const QString hint = i == 4 ? QStringLiteral("E-mail küldése a készítőnek !")
+                                        : QStringLiteral("Cím behívása Internet programba !");
+            l->setToolTip(hint);
+            l->setStatusTip(hint);
+            bind(static_cast<ClickableLabel*>(l), &ClickableLabel::clicked, line.click);
+        }
+        l->setFont(f);
+        l->setPalette(pal);
+        AboutLabels[i] = l;
+    }
+}
+
 void TForm1::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -348,6 +406,12 @@ bool TForm1::event(QEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == GroupBox1) {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            GroupBox1->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()))
+            run(&TForm1::Label6Click);
+        return QMainWindow::eventFilter(watched, e);
+    }
     if (e->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         run(&TForm1::DBGrid1DblClick);
@@ -422,6 +486,13 @@ void TForm1::DBGrid1DblClick() {
     const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1;
     Form2->showEntry(m_model->term(row), m_model->meaning(row));
 }
+
+void TForm1::Label5Click() { AddressOpener::open(QStringLiteral("mailto:") + m_settings.maker.email); }
+void TForm1::Label6Click() { AddressOpener::open(m_settings.maker.home); }
+void TForm1::Label7Click() { AddressOpener::open(m_settings.maker.web2); }
+void TForm1::Label8Click() { AddressOpener::open(m_settings.maker.web3); }
+void TForm1::Label9Click() { AddressOpener::open(m_settings.maker.store); }
+void TForm1::Label17Click() { AddressOpener::open(Label17->text()); }
 
 bool TForm1::askExit() {
     ExitQuestion box(QApplication::activeWindow() ? QApplication::activeWindow() : this);

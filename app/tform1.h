@@ -17,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class ClickableLabel;
 class LexiconModel;
 class TForm2;
 
@@ -49,6 +50,12 @@ public:
     void BitBtn2Click();
     void DBGrid1DblClick();
     void Kilps1Click();
+    void Label5Click();
+    void Label6Click();
+    void Label7Click();
+    void Label8Click();
+    void Label9Click();
+    void Label17Click();
 
     // Fields.
     QString v_prdir;
@@ -57,9 +64,9 @@ public:
 
     // Controls.
     QGroupBox* GroupBox1;
-    QLabel* Label13;
-    QLabel* Label14;
-    QLabel* Label17;
+    ClickableLabel* Label13;
+    ClickableLabel* Label14;
+    ClickableLabel* Label17;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QWidget* TabSheet2;
@@ -73,6 +80,7 @@ public:
     QLabel* Label12;
     QFrame* Panel2;
     QPushButton* BitBtn2;
+    std::array<QLabel*, 9> AboutLabels;  // Label1 ... Label9
     QMenu* Lehetsgek1;
     QAction* Lexikon1;
     QAction* Keress1;
@@ -92,6 +100,7 @@ private:
     void buildPages(QWidget* client);
     void buildGrid();
     void buildSearchPage();
+    void buildAboutPage();
     void buildStatusBar();
     void buildMenu();
     // Connects a signal to a handler; an error escaping the handler goes to the error box.

@@ -4,17 +4,32 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press) {
+OpenedAddresses::OpenedAddresses() {
+    for (const char* scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "handle");
+}
+
+OpenedAddresses::~OpenedAddresses() {
+    for (const char* scheme : {"http", "https", "mailto", "file"}) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+}
+
+void OpenedAddresses::handle(const QUrl& url) { urls << url.toString(); }
+
+void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press, std::function<void(QMessageBox*)> inspect) {
+    if (seen->cancelled) return;
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) {
-        QTimer::singleShot(10, [seen, press] { answerNextBox(seen, press); });
+        QTimer::singleShot(10, [seen, press, inspect] { answerNextBox(seen, press, inspect); });
         return;
     }
+    if (inspect) inspect(box);
     seen->seen = true;
     seen->title = box->windowTitle();
     seen->text = box->text();

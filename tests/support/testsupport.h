@@ -13,12 +13,27 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
+    bool cancelled = false;  // set to stop waiting for a box that should not come
+};
+
+// Catches every address handed to the desktop's opener (http, https, mailto) instead of
+// starting a browser or mail program.
+class OpenedAddresses : public QObject {
+    Q_OBJECT
+public:
+    OpenedAddresses();
+    ~OpenedAddresses() override;
+    QStringList urls;
+public Q_SLOTS:
+    void handle(const QUrl& url);
 };
 
 // Waits (re-arming a short timer) until a QMessageBox is the active modal widget, records what it
 // shows and presses the button `press` (a QMessageBox::StandardButton). Returns at once; the box
 // is answered from the event loop that the code under test runs.
-void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press);
+// `inspect` runs while the box is up, before the button is pressed.
+void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press,
+                   std::function<void(QMessageBox*)> inspect = nullptr);
 
 // The shipped lexicon's source lines, as (term, meaning).
 QList<QPair<QString, QString>> shippedEntries();

@@ -1,0 +1,21 @@
+#include "addressopener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace AddressOpener {
+
+bool isOpenable(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+void open(const QString& address) {
+    if (!isOpenable(address)) return;
+    QDesktopServices::openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
+}
+
+}  // namespace AddressOpener

@@ -1,0 +1,283 @@
+// The entry viewer, the About page's links and the confirmed exit, in the real main window.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include "clickablelabel.h"
+#include "lexiconmodel.h"
+#include "localization.h"
+#include "tform1.h"
+#include "tform2.h"
+#include "testsupport.h"
+
+namespace {
+
+class WorkDir {
+public:
+    WorkDir() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~WorkDir() { QDir::setCurrent(m_old); }
+    QString file() const { return m_dir.filePath(QStringLiteral("Quendra.db")); }
+    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_old;
+};
+
+struct Viewed {
+    bool shown = false;
+    QString heading;
+    QString text;
+    int lines = 0;
+    bool mainDisabled = false;
+    QPoint pos;
+};
+
+// Double-clicks `target` at `at`; if the viewer opens, records what it shows and closes it.
+Viewed doubleClick(TForm1& form, QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                   std::function<void()> whileOpen = nullptr) {
+    struct Watch {
+        Viewed v;
+        bool stop = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    TForm2* viewer = form.Form2;
+    std::function<void()> poll;
+    poll = [watch, viewer, &form, whileOpen, &poll] {
+        if (watch->stop) return;
+        if (!viewer->isVisible()) {
+            QTimer::singleShot(10, [watch, p = poll] { if (!watch->stop) p(); });
+            return;
+        }
+        Viewed& v = watch->v;
+        v.shown = true;
+        v.heading = viewer->Panel1->text();
+        v.text = viewer->Memo1->toPlainText();
+        v.lines = viewer->Memo1->document()->firstBlock().layout()->lineCount();
+        v.mainDisabled = QApplication::activeModalWidget() == viewer;
+        v.pos = viewer->pos();
+        if (whileOpen) whileOpen();
+        viewer->close();
+    };
+    QTimer::singleShot(0, [watch, p = poll] { if (!watch->stop) p(); });
+    QTest::mouseDClick(target, button, Qt::NoModifier, at);
+    watch->stop = true;
+    return watch->v;
+}
+
+QPoint cellCentre(QTableView* grid, int row, int column) {
+    return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+}  // namespace
+
+class TestViewerExit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { installQtHungarian(*QCoreApplication::instance()); }
+
+    // A double click shows the highlighted row of the search result; the viewer is modal.
+    void viewerShowsTheHighlightedRow() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Edit1->setText(QStringLiteral("szerint"));
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        QVERIFY(form.DBGrid1->model()->rowCount() > 3);
+        QTest::mouseClick(form.DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(form.DBGrid1, 2, 0));
+        const Viewed v = doubleClick(form, form.DBGrid1->viewport(), cellCentre(form.DBGrid1, 2, 1));
+        QVERIFY(v.shown);
+        QCOMPARE(v.heading, form.lexiconModel()->term(2));
+        QCOMPARE(v.text, form.lexiconModel()->meaning(2));
+        QVERIFY(v.text.contains(QStringLiteral("szerint")) || v.heading.contains(QStringLiteral("szerint")));
+        QVERIFY(v.mainDisabled);
+        QCOMPARE(form.Form2->windowTitle(), QStringLiteral(" Találat:"));
+        QCOMPARE(form.Form2->size(), QSize(410, 347));
+
+        // On the titles: the current row again, not the clicked place. Right button: nothing.
+        const Viewed onTitles = doubleClick(form, form.DBGrid1->horizontalHeader(), QPoint(20, 5));
+        QCOMPARE(onTitles.heading, v.heading);
+        QVERIFY(!doubleClick(form, form.DBGrid1->viewport(), cellCentre(form.DBGrid1, 2, 0), Qt::RightButton).shown);
+        QCOMPARE(form.DBGrid1->currentIndex().row(), 2);
+    }
+
+    // Centred the first time, then where the user left it.
+    void viewerRemembersItsPlace() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        const QRect screen = form.screen()->availableGeometry();
+        const Viewed first = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5), Qt::LeftButton,
+                                         [&] { form.Form2->move(40, 50); });
+        QCOMPARE(first.pos, screen.center() - QPoint(205, 173));
+        const Viewed second = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5));
+        QCOMPARE(second.pos, QPoint(40, 50));
+    }
+
+    // NULL reads as empty; a search without hits opens the viewer empty; long text wraps.
+    void viewerEdgeCases() {
+        QTemporaryDir images;
+        const QString image = images.filePath(QStringLiteral("fixture.db"));
+        const QString longMeaning = QStringLiteral("hosszú magyarázat ").repeated(30).trimmed();
+        makeLexicon(image, {{QString(), QStringLiteral("csak jelentés")},
+                            {QStringLiteral("hosszú"), longMeaning},
+                            {QStringLiteral("üres"), QString()}});
+        WorkDir wd;
+        TForm1 form(Settings::builtIn(), image);
+        form.show();
+        QVERIFY(!form.startupFailed());
+        const QList<QPair<int, QPair<QString, QString>>> rows = {
+            {0, {QString(), QStringLiteral("csak jelentés")}},
+            {1, {QStringLiteral("hosszú"), longMeaning}},
+            {2, {QStringLiteral("üres"), QString()}}};
+        for (const auto& [row, expected] : rows) {
+            form.DBGrid1->setCurrentIndex(form.DBGrid1->model()->index(row, 0));
+            const Viewed v = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 300));  // below the rows
+            QCOMPARE(v.heading, expected.first);
+            QCOMPARE(v.text, expected.second);
+            if (row == 1) QVERIFY2(v.lines > 3, qPrintable(QString::number(v.lines)));
+        }
+        form.Edit1->setText(QStringLiteral("nincs ilyen"));
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        QCOMPARE(form.Label12->text(), QStringLiteral("0"));
+        const Viewed empty = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5));
+        QVERIFY(empty.shown);
+        QCOMPARE(empty.heading, QString());
+        QCOMPARE(empty.text, QString());
+    }
+
+    // Each link opens its own fixed address; the other labels open nothing.
+    void aboutLinks() {
+        WorkDir wd;
+        Settings s = Settings::builtIn();
+        s.maker.email = QStringLiteral("szerzo@example.net");
+        s.maker.home = QStringLiteral("https://home.example.net/");
+        s.maker.web2 = QStringLiteral("https://two.example.net/");
+        s.maker.web3 = QStringLiteral("http://three.example.net/x");
+        s.maker.store = QStringLiteral("https://play.example.net/dev?id=1");
+        s.maker.name = QStringLiteral("Minta Mária");
+        TForm1 form(s);
+        form.show();
+        form.Bemutatkozs1->trigger();
+        OpenedAddresses opened;
+        const QStringList expected = {QString(), QString(), QString(), QString(),
+                                      QStringLiteral("mailto:szerzo@example.net"), QStringLiteral("https://home.example.net/"),
+                                      QStringLiteral("https://two.example.net/"), QStringLiteral("http://three.example.net/x"),
+                                      QStringLiteral("https://play.example.net/dev?id=1")};
+        for (int i = 0; i < 9; ++i) {
+            QLabel* l = form.AboutLabels[size_t(i)];
+            QCOMPARE(l->objectName(), QStringLiteral("Label%1").arg(i + 1));
+            QCOMPARE(l->geometry(), QRect(12, l->y(), 646, 39));
+            opened.urls.clear();
+            QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(300, 10));
+            QCOMPARE(opened.urls, expected[i].isEmpty() ? QStringList() : QStringList{expected[i]});
+            QCOMPARE(l->cursor().shape(), expected[i].isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+            QCOMPARE(l->toolTip().isEmpty(), expected[i].isEmpty());
+        }
+        QCOMPARE(form.AboutLabels[1]->text(), QStringLiteral("Készítette: Minta Mária."));
+        QCOMPARE(form.AboutLabels[4]->toolTip(), QStringLiteral("E-mail küldése a készítőnek !"));
+
+        // The advertising frame outside its lines opens the home page.
+        opened.urls.clear();
+        QTest::mouseClick(form.GroupBox1, Qt::LeftButton, Qt::NoModifier, QPoint(600, 80));
+        QCOMPARE(opened.urls, QStringList{QStringLiteral("https://home.example.net/")});
+    }
+
+    // The advertisement's link line opens what it shows; nothing for empty or non-web text.
+    void advertisementLink_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("web") << "https://ad.example.net/a?b=1" << QStringList{QStringLiteral("https://ad.example.net/a?b=1")};
+        QTest::newRow("mail") << "mailto:hirdeto@example.net" << QStringList{QStringLiteral("mailto:hirdeto@example.net")};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("local file") << "file:///etc/passwd" << QStringList{};
+        QTest::newRow("program path") << "/usr/bin/xterm" << QStringList{};
+    }
+    void advertisementLink() {
+        QFETCH(QString, link);
+        QFETCH(QStringList, opened);
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        OpenedAddresses catcher;
+        form.Label17->setText(link);
+        for (QLabel* l : {static_cast<QLabel*>(form.Label13), static_cast<QLabel*>(form.Label14),
+                          static_cast<QLabel*>(form.Label17)}) {
+            catcher.urls.clear();
+            QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            QCOMPARE(catcher.urls, opened);
+        }
+    }
+
+    // Both ways of ending ask the same question; No keeps everything, Yes cleans up once.
+    void exitQuestion_data() {
+        QTest::addColumn<bool>("viaMenu");
+        QTest::newRow("menu item") << true;
+        QTest::newRow("window close") << false;
+    }
+    void exitQuestion() {
+        QFETCH(bool, viaMenu);
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        auto end = [&] { viaMenu ? form.Kilps1->trigger() : void(form.close()); };
+
+        SeenBox no;
+        QString panelMeanwhile;
+        bool escapeIgnored = false;
+        answerNextBox(&no, QMessageBox::No, [&](QMessageBox* box) {
+            panelMeanwhile = form.panelText(0);
+            QTest::keyClick(box, Qt::Key_Escape);
+            escapeIgnored = box->isVisible();
+        });
+        end();
+        QVERIFY(no.seen);
+        QCOMPARE(no.title, QStringLiteral("Figyelem:"));
+        QCOMPARE(no.text, QStringLiteral("Biztosan be kívánja fejezni a program használatát ?"));
+        QCOMPARE(no.icon, QMessageBox::NoIcon);
+        QCOMPARE(no.buttons.size(), 2);
+        QVERIFY(no.buttons.contains(QStringLiteral("&Igen")));
+        QVERIFY(no.buttons.contains(QStringLiteral("&Nem")));
+        QCOMPARE(no.defaultButton, QStringLiteral("&Igen"));
+        QCOMPARE(panelMeanwhile, QStringLiteral("Program használatásan befejezése ?"));
+        QVERIFY(escapeIgnored);
+        QCOMPARE(form.panelText(0), QString());
+        QVERIFY(form.isVisible());
+        QVERIFY(QFile::exists(wd.file()));
+        form.Edit1->setText(QStringLiteral("us"));  // still fully working
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        QVERIFY(form.Label12->text().toInt() > 0);
+
+        SeenBox yes;
+        answerNextBox(&yes, QMessageBox::Yes);
+        end();
+        QVERIFY(yes.seen);
+        QVERIFY(!QFile::exists(wd.file()));
+        QCOMPARE(wd.entries(), QStringList());
+        QCOMPARE(form.panelText(0), QString());
+
+        // Closing once more (what quitting does to the windows) asks nothing.
+        SeenBox again;
+        answerNextBox(&again, QMessageBox::Yes);
+        form.close();
+        again.cancelled = true;
+        QVERIFY(!again.seen);
+        QVERIFY(!form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestViewerExit)
+#include "tst_viewerexit.moc"
