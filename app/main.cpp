@@ -1,3 +1,7 @@
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -6,6 +10,8 @@
 #include "tform1.h"
 
 int main(int argc, char* argv[]) {
+    // A server that vanishes must not kill the program through a write on its dead socket.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendra"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -14,5 +20,12 @@ int main(int argc, char* argv[]) {
     TForm1 form(Settings::load());
     form.show();  // runs the start-up work before the window appears
     if (form.startupFailed()) return 1;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (form.adWorkerAbandoned()) {
+        // The advertisement worker is blocked in a network call that cannot be interrupted;
+        // the lexicon is already closed and its file removed. End without waiting for it.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "addressopener.h"
+#include "adrotator.h"
 #include "clickablelabel.h"
 #include "errorbox.h"
 #include "handglyph.h"
@@ -104,7 +106,11 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
                               Qt::WindowCloseButtonHint),
       m_settings(settings),
       m_store(lexiconImage),
-      m_model(std::make_unique<LexiconModel>()) {
+      m_model(std::make_unique<LexiconModel>()),
+      m_ads(std::make_unique<AdRotator>(
+          AdServerParams{settings.adServer.host, settings.adServer.port, settings.adServer.database,
+                         settings.adServer.user, settings.adServer.password},
+          ProbeParams{settings.probe.host, settings.probe.port})) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(" Quendra:"));
     setFont(tahoma(11));
@@ -126,10 +132,18 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
     bind(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
     Timer1->start();
 
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(14000);
+    bind(Timer2, &QTimer::timeout, &TForm1::Timer2Timer);
+    Timer2->start();
+    connect(m_ads.get(), &AdRotator::rotated, this, &TForm1::showAd);
+
     FormCreate();
 }
 
 TForm1::~TForm1() {
+    m_ads->shutdown(700);
     // A window torn down without the exit question (a failed start-up, a test) still releases
     // the lexicon in the right order; the file itself stays, as after a crash.
     m_model->close();
@@ -445,12 +459,45 @@ void TForm1::FormShow() {
     if (!m_model->open(m_store.database(), LexiconQuery::all()))
         return failStartup(LexiconStore::Result::QueryFailed);
 
+    ShowNextAd();
+
     Edit1->clear();
     Label12->setText(QStringLiteral("0"));
     Label12->setText(QString::number(m_model->recordCount()));
     PageControl1->setCurrentIndex(0);
     DBGrid1->setCurrentIndex(m_model->index(0, 0));
 }
+
+void TForm1::Timer2Timer() { ShowNextAd(); }
+
+// The rotation runs on the worker; its result arrives in showAd. The strip changes once, when
+// the result is there, instead of standing empty while the probes run.
+void TForm1::ShowNextAd() { m_ads->request(); }
+
+void TForm1::showAd(const RotationResult& r) {
+    v_conn = r.conn;
+    if (!r.error.isEmpty()) {
+        // The strip keeps what it shows. A server fault that repeats every rotation opens one
+        // box, not a pile of them.
+        if (m_adErrorShown) return;
+        m_adErrorShown = true;
+        ErrorBox::show(this, QStringLiteral("Hirdetés: ") + r.error);
+        m_adErrorShown = false;
+        return;
+    }
+    if (!v_conn) {
+        const HouseAd& ad = v_hird[size_t(QRandomGenerator::global()->bounded(int(v_hird.size())))];
+        Label13->setText(ad.title);
+        Label14->setText(ad.text);
+        Label17->setText(ad.link);
+        return;
+    }
+    Label13->setText(r.title);
+    Label14->setText(r.text);
+    Label17->setText(r.link);
+}
+
+bool TForm1::adWorkerAbandoned() const { return m_ads->abandoned(); }
 
 void TForm1::failStartup(LexiconStore::Result result) {
     m_startupFailed = true;
@@ -500,6 +547,8 @@ bool TForm1::askExit() {
 }
 
 void TForm1::cleanUp() {
+    Timer2->stop();
+    m_ads->shutdown(700);  // advertisement tables and connection first, then the lexicon
     m_model->close();
     m_store.disconnect();
     m_store.removeFile();

@@ -17,6 +17,8 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class AdRotator;
+struct RotationResult;
 class ClickableLabel;
 class LexiconModel;
 class TForm2;
@@ -36,6 +38,10 @@ public:
     QString panelText(int panel) const;
     LexiconModel* lexiconModel() const { return m_model.get(); }
     const LexiconStore& lexiconStore() const { return m_store; }
+    AdRotator* adRotator() const { return m_ads.get(); }
+    // True when the advertisement worker was stuck at exit: the process must end without
+    // waiting for it.
+    bool adWorkerAbandoned() const;
 
     void setVisible(bool visible) override;
 
@@ -56,6 +62,8 @@ public:
     void Label8Click();
     void Label9Click();
     void Label17Click();
+    void Timer2Timer();
+    void ShowNextAd();
 
     // Fields.
     QString v_prdir;
@@ -88,6 +96,7 @@ public:
     QAction* N1;
     QAction* Kilps1;
     QTimer* Timer1;
+    QTimer* Timer2;
     TForm2* Form2;
 
 protected:
@@ -113,11 +122,14 @@ private:
     void applyHint(const QString& hint);
     void failStartup(LexiconStore::Result result);
     bool askExit();
+    void showAd(const RotationResult& result);
     void cleanUp();
 
     Settings m_settings;
     LexiconStore m_store;
     std::unique_ptr<LexiconModel> m_model;
+    std::unique_ptr<AdRotator> m_ads;
+    bool m_adErrorShown = false;
     std::array<QLabel*, 2> m_panels{};
     QString m_lastHint;
     bool m_shown = false;

@@ -70,8 +70,9 @@ LexiconSource LexiconSource::read(const QString& path) {
                     break;
                 }
             }
-            if (f->contains(QChar(0x00F5)) || f->contains(QChar(0x00FB)) ||
-                f->contains(QChar(0x00D5)) || f->contains(QChar(0x00DB)))
+            // Hungarian text never has õ or û; a French or Portuguese headword may ("goût").
+            if (f == &e.meaning && (f->contains(QChar(0x00F5)) || f->contains(QChar(0x00FB)) ||
+                                    f->contains(QChar(0x00D5)) || f->contains(QChar(0x00DB))))
                 fail(QStringLiteral("õ/û where Hungarian writes ő/ű"));
         }
         if (codePoints(e.term) > kMaxTerm)

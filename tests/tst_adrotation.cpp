@@ -1,0 +1,238 @@
+// Rotations against a real MariaDB server: eligibility, draws, impression counts, faults.
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <set>
+
+#include "adrotation.h"
+#include "testsupport.h"
+
+namespace {
+
+struct Probe {
+    ProbeHost host;
+    ProbeParams params() const { return {QStringLiteral("127.0.0.1"), host.port(), 2000}; }
+};
+
+AdServerParams serverParams(const TestMariaDb& s, int timeoutS = 3) {
+    return {QStringLiteral("127.0.0.1"), s.port(), s.database(), s.user(), s.password(), timeoutS, timeoutS, timeoutS};
+}
+
+int counter(TestMariaDb& s, int azon) {
+    return s.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = %1").arg(azon)).toInt();
+}
+
+
+}  // namespace
+
+class TestAdRotation : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Only eligible advertisements are shown, never the same ordinal twice in a row with three
+    // or more eligible, and every showing is one impression on the server.
+    void drawsAndCounts() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        for (int azon : {1, 2, 3, 4, 5}) QVERIFY(server.exec(adContentSql(azon, QStringLiteral("Hirdetés %1").arg(azon))));
+        QVERIFY(server.exec(adRowSql(1) + u';' + adRowSql(2, {{"HATRALEVOKLIKK", "0"}}) + u';' + adRowSql(3) + u';' +
+                            adRowSql(4, {{"TIP", "2"}}) + u';' + adRowSql(5)));
+        Probe probe;
+        AdRotation rotation(serverParams(server), probe.params());
+        QMap<qlonglong, int> shown;
+        int previousPick = 0;
+        for (int i = 0; i < 60; ++i) {
+            const RotationResult r = rotation.rotate();
+            QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+            QVERIFY(r.conn && r.shown);
+            QVERIFY2(r.azon == 1 || r.azon == 3 || r.azon == 5, qPrintable(QString::number(r.azon)));
+            QVERIFY(r.pick != previousPick);
+            previousPick = r.pick;
+            QCOMPARE(r.title, QStringLiteral("Hirdetés %1").arg(r.azon));
+            QCOMPARE(r.text, QStringLiteral("első sor második sor harmadik sor"));
+            QCOMPARE(r.link, QStringLiteral("https://ad%1.example.net/").arg(r.azon));
+            ++shown[r.azon];
+        }
+        QCOMPARE(shown.size(), 3);
+        for (int azon : {1, 2, 3, 4, 5}) QCOMPARE(counter(server, azon), shown.value(azon));
+    }
+
+    // With one or two eligible the same may come again; the draw itself never loops forever.
+    void fewEligible() {
+        int calls = 0;
+        const AdRotation::Uniform alwaysOne = [&](int) { ++calls; return 1; };
+        QCOMPARE(AdRotation::draw(1, 1, alwaysOne), 1);
+        QCOMPARE(AdRotation::draw(2, 1, alwaysOne), 1);
+        QCOMPARE(calls, 2);
+        int next = 0;
+        const AdRotation::Uniform sequence = [&](int) { return (next++ % 3) + 1; };  // 1, 2, 3, ...
+        QCOMPARE(AdRotation::draw(3, 1, sequence), 2);
+    }
+
+    // The flags choose the text lines; NULL texts read as empty.
+    void contentLines_data() {
+        QTest::addColumn<QString>("overrides");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("all shown, middle NULL") << "SORB=NULL" << "Cím" << "első sor  harmadik sor" << "https://ad1.example.net/";
+        QTest::newRow("middle hidden") << "BMEGJELEN=0" << "Cím" << "első sor harmadik sor" << "https://ad1.example.net/";
+        QTest::newRow("flag NULL hides") << "AMEGJELEN=NULL,CMEGJELEN=0" << "Cím" << "második sor" << "https://ad1.example.net/";
+        QTest::newRow("title and link NULL") << "CIM=NULL,LINK=NULL" << "" << "első sor második sor harmadik sor" << "";
+    }
+    void contentLines() {
+        QFETCH(QString, overrides);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, link);
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QMap<QString, QString> o;
+        for (const QString& kv : overrides.split(u',')) o.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Cím"), o)));
+        Probe probe;
+        AdRotation rotation(serverParams(server), probe.params());
+        const RotationResult r = rotation.rotate();
+        QVERIFY2(r.shown, qPrintable(r.error));
+        QCOMPARE(r.title, title);
+        QCOMPARE(r.text, text);
+        QCOMPARE(r.link, link);
+    }
+
+    // Offline: three probes, no connection to the server, nothing counted. Once everything is
+    // open, a check is two probes and no new connection.
+    void probeSequence() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
+        const qlonglong connectionsBefore = server.value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'CONNECTIONS'")).toLongLong();
+        AdRotation offline(serverParams(server), {QStringLiteral("127.0.0.1"), closedPort(), 2000});
+        const RotationResult r = offline.rotate();
+        QVERIFY(!r.conn && !r.shown);
+        QCOMPARE(offline.link().probesMade(), 3);
+        QCOMPARE(offline.link().connectsMade(), 0);
+        const qlonglong connectionsAfter = server.value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'CONNECTIONS'")).toLongLong();
+        QCOMPARE(connectionsAfter, connectionsBefore);  // the test's own root connection stays open
+        QCOMPARE(counter(server, 1), 0);
+
+        Probe probe;
+        AdRotation online(serverParams(server), probe.params());
+        QVERIFY(online.rotate().shown);
+        QCOMPARE(online.link().probesMade(), 3);
+        QVERIFY(online.link().checkAdServer());
+        QCOMPARE(online.link().probesMade(), 5);
+        QCOMPARE(online.link().connectsMade(), 1);
+    }
+
+    // Server faults end in house advertisements (conn false) or an error, and later rotations
+    // recover by themselves.
+    void faults() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
+        Probe probe;
+        AdRotation rotation(serverParams(server, 2), probe.params());
+        QVERIFY(rotation.rotate().shown);
+
+        auto recovers = [&](const char* what) {
+            for (int i = 0; i < 5; ++i) {
+                const RotationResult r = rotation.rotate();
+                if (r.shown) return true;
+            }
+            qWarning("no recovery after %s", what);
+            return false;
+        };
+        auto neverShows = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                const RotationResult r = rotation.rotate();
+                if (r.shown) return false;
+            }
+            return true;
+        };
+
+        // Killed, then restarted on the same port.
+        server.kill();
+        QVERIFY(neverShows(3));
+        QVERIFY(!rotation.rotate().conn);
+        QVERIFY(server.start());
+        QVERIFY(recovers("restart"));
+
+        // Stopped: the port accepts, nothing answers; the read time-out ends the wait.
+        server.pause();
+        QVERIFY(neverShows(2));
+        server.resume();
+        QVERIFY(recovers("SIGCONT"));
+
+        // Refused (orderly shutdown), then back.
+        server.stop();
+        const RotationResult refused = rotation.rotate();
+        QVERIFY(!refused.shown);
+        QVERIFY(!rotation.rotate().conn);
+        QVERIFY(server.start());
+        QVERIFY(recovers("refused"));
+
+        // A missing column is an error; the next rotation starts over and works once it is back.
+        QVERIFY(server.exec(QStringLiteral("ALTER TABLE tbl_Hdetes_sum DROP COLUMN TIP")));
+        const RotationResult missing = rotation.rotate();
+        QVERIFY(!missing.shown);
+        QVERIFY2(missing.error.contains(QStringLiteral("TIP")), qPrintable(missing.error));
+        QVERIFY(server.exec(QStringLiteral("ALTER TABLE tbl_Hdetes_sum ADD COLUMN TIP INT; UPDATE tbl_Hdetes_sum SET TIP = 1")));
+        QVERIFY(recovers("column back"));
+    }
+
+    // A listener that never answers: the connect time-out ends the attempt, conn stays false.
+    void silentServer() {
+        QTcpServer silent;  // accepts into its backlog, never greets
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Probe probe;
+        AdRotation rotation({QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("x"), QStringLiteral("y"),
+                             QStringLiteral("z"), 1, 1, 1},
+                            probe.params());
+        const RotationResult r = rotation.rotate();
+        QVERIFY(!r.conn && !r.shown && r.error.isEmpty());
+        QCOMPARE(rotation.link().connectsMade(), 1);
+    }
+
+    // Content table missing while the schedule table exists: not usable.
+    void contentTableMissing() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + QStringLiteral("; DROP TABLE tbl_Hdetes")));
+        Probe probe;
+        AdRotation rotation(serverParams(server), probe.params());
+        const RotationResult r = rotation.rotate();
+        QVERIFY(!r.conn && !r.shown);
+        QVERIFY(rotation.link().isConnected());
+        QVERIFY(rotation.link().scheduleOpen());
+        QVERIFY(!rotation.link().contentOpen());
+    }
+
+    // Twenty copies, fifty rotations each, one advertisement: not one impression lost.
+    void concurrentCopies() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(7) + u';' + adContentSql(7, QStringLiteral("Közös"))));
+        Probe probe;
+        const ProbeParams probeParams = probe.params();
+        const AdServerParams params = serverParams(server, 10);
+        std::atomic<int> shown{0}, errors{0};
+        std::vector<std::unique_ptr<QThread>> copies;
+        for (int c = 0; c < 20; ++c) {
+            copies.emplace_back(QThread::create([&] {
+                AdRotation rotation(params, probeParams);
+                for (int i = 0; i < 50; ++i) {
+                    const RotationResult r = rotation.rotate();
+                    r.shown ? ++shown : ++errors;
+                }
+            }));
+            copies.back()->start();
+        }
+        for (auto& t : copies) QVERIFY(t->wait(120000));
+        QCOMPARE(errors.load(), 0);
+        QCOMPARE(shown.load(), 1000);
+        QCOMPARE(counter(server, 7), 1000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdRotation)
+#include "tst_adrotation.moc"
