@@ -6,7 +6,9 @@ namespace {
 
 void read(QSettings& ini, const char* key, QString& target) {
     const QVariant v = ini.value(QLatin1String(key));
-    if (v.isValid()) target = v.toString();
+    if (!v.isValid()) return;
+    // An unquoted value with commas (a postal address) arrives as a list; it is one text.
+    target = v.metaType().id() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
 }
 
 void read(QSettings& ini, const char* key, int& target) {

@@ -157,6 +157,9 @@ void TForm1::buildStrip(QWidget* client) {
     GroupBox1->setCursor(Qt::PointingHandCursor);
     QFont stripFont(QStringLiteral("MS Sans Serif"));
     stripFont.setPixelSize(11);
+    // Set every attribute, or the labels would inherit the frame's bold caption font.
+    stripFont.setBold(false);
+    stripFont.setUnderline(false);
     QFont bold = stripFont;
     bold.setBold(true);
     GroupBox1->setFont(bold);
