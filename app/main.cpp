@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include "localization.h"
@@ -16,6 +17,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quendra"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installQtHungarian(app);
+    QIcon icon(QStringLiteral(":/icons/quendra-256.png"));
+    icon.addFile(QStringLiteral(":/icons/quendra-48.png"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quendra.Quendra"), icon));
 
     TForm1 form(Settings::load());
     form.show();  // runs the start-up work before the window appears
