@@ -68,12 +68,23 @@ RotationResult AdRotation::rotate() {
         r.text = textLine(value(ad, "SORA"), value(ad, "AMEGJELEN"), value(ad, "SORB"), value(ad, "BMEGJELEN"),
                           value(ad, "SORC"), value(ad, "CMEGJELEN"));
         r.link = text(ad, "LINK");
-        m_link.countImpression(azon);
+        r.azon = azon.toLongLong();
+        try {
+            m_link.countImpression(azon);
+        } catch (const AdServerError&) {
+            r.countUncertain = m_link.lastFailureLostConnection();
+            throw;
+        }
         r.shown = true;
         r.pick = pick;
-        r.azon = azon.toLongLong();
     } catch (const std::exception& e) {
-        r = RotationResult{r.conn, false, {}, {}, {}, QString::fromStdString(e.what()), 0, 0};
+        r.shown = false;
+        r.title.clear();
+        r.text.clear();
+        r.link.clear();
+        r.pick = 0;
+        r.error = QString::fromStdString(e.what());
+        if (!r.countUncertain) r.azon = 0;  // kept only to say which counter may have moved
     }
     return r;
 }

@@ -61,5 +61,7 @@ bool AdRotator::shutdown(int waitMs) {
         return true;
     }
     m_abandoned = true;
+    // Should the call ever return, the thread cleans up after itself.
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     return false;
 }

@@ -67,7 +67,8 @@ bool AdServerLink::connect() {
 }
 
 void AdServerLink::dropIfGone(const QSqlError& error) {
-    if (!connectionLost(error)) return;
+    m_lastLost = connectionLost(error);
+    if (!m_lastLost) return;
     m_gone = true;
     m_scheduleOpen = false;
     m_contentOpen = false;

@@ -59,6 +59,10 @@ public:
     // Closes the content table, the schedule table, then the connection.
     void close();
 
+    // Whether the last failed request failed because the connection broke (its effect on the
+    // server is then unknown) rather than being refused by the server.
+    bool lastFailureLostConnection() const { return m_lastLost; }
+
     int probesMade() const { return m_probe.probesMade(); }
     int connectsMade() const { return m_connects; }
 
@@ -75,6 +79,7 @@ private:
     bool m_scheduleOpen = false;
     bool m_contentOpen = false;
     bool m_gone = false;
+    bool m_lastLost = false;
     int m_connects = 0;
     QVariant m_firstAzon;
 };

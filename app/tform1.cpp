@@ -1,5 +1,7 @@
 #include "tform1.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -268,6 +270,9 @@ void TForm1::buildSearchPage() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(48, 99, 569, 21);
     Edit1->setFont(bold);
+    // No entry is longer than 650 characters; a longer text could only find runs of wildcards,
+    // and past SQLite's pattern limit (50,000 bytes) the search would fail outright.
+    Edit1->setMaxLength(1000);
 
     BitBtn1 = new QPushButton(HandGlyph::pointingLeft(), QStringLiteral("Keresés indítása"), page);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -504,6 +509,8 @@ bool TForm1::adWorkerAbandoned() const { return m_ads->abandoned(); }
 
 void TForm1::failStartup(LexiconStore::Result result) {
     m_startupFailed = true;
+    // Also on standard error, for a start from a terminal or a script.
+    std::fprintf(stderr, "Quendra: %s\n", LexiconStore::message(result).toLocal8Bit().constData());
     ErrorBox::plain(LexiconStore::message(result));
 }
 

@@ -1,0 +1,144 @@
+// Differential test of the search: ten thousand generated search texts, each run through the
+// grid's model and, independently, through SQLite's C API with the same LIKE pattern bound as
+// a parameter on the same file. Counts and rows must agree; nothing may fail.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "lexiconmodel.h"
+#include "lexiconstore.h"
+#include "tform1.h"
+#include "testsupport.h"
+
+namespace {
+
+// Texts of the kinds a user can type or paste: statement characters, wildcards, escapes,
+// control characters, accented and non-Latin letters, emoji, broken UTF-8, very long runs.
+QString generate(QRandomGenerator& rng, const QStringList& words) {
+    static const QString specials = QStringLiteral("'\"%_&!\\;-*/()[]{}?.,:^$|`~#@ ");
+    static const QString accented = QStringLiteral("áéíóöőúüűÁÉÍÓÖŐÚÜŰàèçñßøåæœ");
+    static const QString foreign = QStringLiteral("αβγδΩλόγοςжизньЯ漢字かな한글עבריתالعربية");
+    QString out;
+    const int pieces = 1 + int(rng.bounded(6));
+    for (int p = 0; p < pieces; ++p) {
+        switch (rng.bounded(10)) {
+            case 0: out += specials[int(rng.bounded(specials.size()))]; break;
+            case 1: out += accented[int(rng.bounded(accented.size()))]; break;
+            case 2: out += foreign[int(rng.bounded(foreign.size()))]; break;
+            case 3: out += QChar(char16_t(rng.bounded(1, 32))); break;                   // control
+            case 4: out += QString::fromUtf8(QByteArray(1, char(0x80 + rng.bounded(0x7F)))); break;  // broken UTF-8
+            case 5: out += QStringLiteral("😀"); break;
+            case 6: {  // a piece of a real term or meaning, sometimes in capitals
+                const QString& w = words[int(rng.bounded(words.size()))];
+                const int start = int(rng.bounded(qMax(1, int(w.size()) - 3)));
+                QString piece = w.mid(start, 1 + int(rng.bounded(8)));
+                out += rng.bounded(3) == 0 ? piece.toUpper() : piece;
+                break;
+            }
+            case 7: out += QString(1 + int(rng.bounded(3)), QLatin1Char(rng.bounded(2) ? '%' : '_')); break;
+            case 8: out += QString(int(rng.bounded(200, 1000)), QChar(char16_t(u'a' + rng.bounded(26)))); break;
+            default: out += QString(1, QChar(char16_t(u'a' + rng.bounded(26)))); break;
+        }
+    }
+    return out.left(1000);  // what the search box accepts
+}
+
+struct Reference {
+    qint64 count = 0;
+    QStringList firstTerms;
+    QString error;
+};
+
+Reference viaSqlite(sqlite3* db, const QString& text) {
+    Reference r;
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    sqlite3_stmt* st = nullptr;
+    auto bind = [&] {
+        sqlite3_bind_text16(st, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT);
+    };
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Data WHERE A LIKE ?1 OR B LIKE ?1", -1, &st, nullptr);
+    bind();
+    if (sqlite3_step(st) == SQLITE_ROW) r.count = sqlite3_column_int64(st, 0);
+    else r.error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "SELECT A FROM Data WHERE A LIKE ?1 OR B LIKE ?1 LIMIT 50", -1, &st, nullptr);
+    bind();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const void* a = sqlite3_column_text16(st, 0);
+        r.firstTerms << (a ? LexiconModel::trimTrailing(QString::fromUtf16(static_cast<const char16_t*>(a)))
+                           : QString());
+    }
+    sqlite3_finalize(st);
+    return r;
+}
+
+}  // namespace
+
+class TestSearchFuzz : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void modelAgreesWithSqlite() {
+        QTemporaryDir dir;
+        LexiconStore store;
+        QCOMPARE(store.writeOut(dir.path()), LexiconStore::Result::Ok);
+        QCOMPARE(store.connect(), LexiconStore::Result::Ok);
+        sqlite3* ref = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(QStringLiteral(QUENDRA_LEXICON_DB)).constData(), &ref,
+                                 SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        QStringList words;
+        for (const auto& e : shippedEntries()) words << e.first << e.second.left(60);
+
+        QRandomGenerator rng(20261215);
+        LexiconModel model;
+        int withHits = 0;
+        for (int i = 0; i < 10000; ++i) {
+            const QString text = generate(rng, words);
+            const Reference expected = viaSqlite(ref, text);
+            QVERIFY2(expected.error.isEmpty(), qPrintable(expected.error));
+            QVERIFY2(model.open(store.database(), LexiconQuery::search(text)), qPrintable(model.lastError()));
+            QCOMPARE(model.recordCount(), expected.count);
+            QStringList got;
+            for (int r = 0; r < model.rowCount(); ++r) got << model.term(r);
+            QCOMPARE(got, expected.firstTerms);
+            if (expected.count > 0) ++withHits;
+        }
+        QVERIFY2(withHits > 1000, "the generator should also produce texts that find something");
+        sqlite3_close(ref);
+    }
+
+    // Through the window: any text, even a pasted flood, gives a count and no error box.
+    void windowTakesAnyText() {
+        QTemporaryDir dir;
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        {
+            TForm1 form(Settings::builtIn());
+            form.show();
+            SeenBox box;
+            answerNextBox(&box, QMessageBox::Ok);
+            QRandomGenerator rng(7);
+            QStringList words{QStringLiteral("lex"), QStringLiteral("Ars longa")};
+            for (int i = 0; i < 300; ++i) {
+                form.Edit1->setText(i == 0 ? QString(60000, QLatin1Char('%')) : generate(rng, words));
+                QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+                QVERIFY(form.Edit1->text().size() <= 1000);
+                bool isNumber = false;
+                form.Label12->text().toLongLong(&isNumber);
+                QVERIFY(isNumber);
+            }
+            box.cancelled = true;
+            QVERIFY(!box.seen);
+        }
+        QDir::setCurrent(old);
+    }
+};
+
+QTEST_MAIN(TestSearchFuzz)
+#include "tst_searchfuzz.moc"
