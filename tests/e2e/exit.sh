@@ -3,7 +3,7 @@
 # its file on Yes, and keeps a second copy in the same directory out.
 # Usage: exit.sh /path/to/quendra /path/to/lexicon.tsv
 set -uo pipefail
-QUENDRA="$1"
+QUENDRA="$(realpath "$1")"
 ROWS=$(grep -c . "$2")
 source "$(dirname "$0")/desktop.sh"
 

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Start-up faults with the real program under Xvfb: each gives its message (box and standard
+# error) and ends with a failure status, or, where the fault is harmless, starts normally.
+# Never a crash, never a file of another copy deleted.
+# Usage: startup-faults.sh /path/to/quendra
+set -uo pipefail
+QUENDRA="$(realpath "$1")"
+source "$(dirname "$0")/desktop.sh"
+E2E_TMP=$(mktemp -d)
+e2e_start_display
+export QUENDRA_CONFIG=""
+unset QT_QPA_PLATFORM
+MOUNTS=()
+cleanup_mounts() { for m in "${MOUNTS[@]}"; do umount "$m" 2>/dev/null; done; e2e_cleanup; }
+trap cleanup_mounts EXIT
+
+# expect_refusal DIR MESSAGE: the program shows MESSAGE, ends with status 1
+expect_refusal() {
+  local dir="$1" message="$2" pid box
+  (cd "$dir" && exec "$QUENDRA") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+  pid=$!
+  E2E_PIDS="${E2E_PIDS:-} $pid"
+  box=$(e2e_wait_window "^Quendra$" 20) || e2e_fail "no message box in $dir"
+  e2e_focus "$box"
+  xdotool key Return
+  e2e_wait_exit "$pid" 10 || e2e_fail "did not end after the message"
+  [ "$E2E_STATUS" -eq 1 ] || e2e_fail "status $E2E_STATUS, expected 1"
+  grep -qF "Quendra: $message" "$E2E_TMP/err" || e2e_fail "expected message '$message', got: $(cat "$E2E_TMP/err")"
+}
+
+# expect_normal_start DIR: the window appears with a valid lexicon; Igen ends it cleanly
+expect_normal_start() {
+  local dir="$1" pid win n
+  (cd "$dir" && exec "$QUENDRA") >/dev/null 2>&1 &
+  pid=$!
+  E2E_PIDS="${E2E_PIDS:-} $pid"
+  win=$(e2e_wait_window "^ Quendra:$" 30) || e2e_fail "no main window in $dir"
+  n=$(sqlite3 -readonly "$dir/Quendra.db" "SELECT COUNT(*) FROM Data" 2>&1) || e2e_fail "not a database: $n"
+  [ "$n" -gt 2000 ] || e2e_fail "only $n rows"
+  e2e_focus "$win"
+  xdotool key alt+F4
+  box=$(e2e_wait_window "^Figyelem:$" 10) || e2e_fail "no exit question"
+  e2e_focus "$box"
+  xdotool key Return
+  e2e_wait_exit "$pid" 10 || e2e_fail "did not end"
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "status $E2E_STATUS"
+  [ ! -e "$dir/Quendra.db" ] || e2e_fail "Quendra.db left behind"
+}
+
+# A directory in the way.
+mkdir -p "$E2E_TMP/dir/Quendra.db"
+touch "$E2E_TMP/dir/Quendra.db/keep"
+expect_refusal "$E2E_TMP/dir" "Hiba történt - 2 !"
+[ -f "$E2E_TMP/dir/Quendra.db/keep" ] || e2e_fail "the directory in the way was touched"
+e2e_ok "directory named Quendra.db: refused, left alone"
+
+# A read-only working directory (a read-only bind mount where allowed, else /proc).
+mkdir -p "$E2E_TMP/ro"
+if mount --bind "$E2E_TMP/ro" "$E2E_TMP/ro" 2>/dev/null && mount -o remount,bind,ro "$E2E_TMP/ro" 2>/dev/null; then
+  MOUNTS+=("$E2E_TMP/ro")
+  expect_refusal "$E2E_TMP/ro" "Hiba történt - 2 !"
+else
+  umount "$E2E_TMP/ro" 2>/dev/null
+  expect_refusal /proc "Hiba történt - 2 !"
+fi
+e2e_ok "read-only working directory: refused"
+
+# A full file system: a tmpfs too small for the lexicon (needs the right to mount).
+mkdir -p "$E2E_TMP/full"
+if mount -t tmpfs -o size=128k tmpfs "$E2E_TMP/full" 2>/dev/null; then
+  MOUNTS+=("$E2E_TMP/full")
+  expect_refusal "$E2E_TMP/full" "Hiba történt - 2 !"
+  e2e_ok "full file system: refused"
+else
+  echo "skip - full file system: no right to mount a tmpfs here"
+fi
+
+# A stale file from a crashed run is overwritten.
+mkdir -p "$E2E_TMP/stale"
+head -c 500000 /dev/urandom >"$E2E_TMP/stale/Quendra.db"
+expect_normal_start "$E2E_TMP/stale"
+e2e_ok "stale Quendra.db: overwritten, normal start and end"
+
+# A copy killed outright leaves its lock behind only in the kernel: the next start works.
+mkdir -p "$E2E_TMP/killed"
+(cd "$E2E_TMP/killed" && exec "$QUENDRA") >/dev/null 2>&1 &
+victim=$!
+e2e_wait_window "^ Quendra:$" 30 >/dev/null || e2e_fail "first copy did not start"
+kill -9 "$victim"
+wait "$victim" 2>/dev/null
+[ -f "$E2E_TMP/killed/Quendra.db" ] || e2e_fail "killed copy's file vanished"
+expect_normal_start "$E2E_TMP/killed"
+e2e_ok "lock of a killed copy: the next start works"
