@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(offline.link().probesMade(), 3);
         QCOMPARE(offline.link().connectsMade(), 0);
         const qlonglong connectionsAfter = server.value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'CONNECTIONS'")).toLongLong();
-        QCOMPARE(connectionsAfter, connectionsBefore);  // the test's own root connection stays open
+        QCOMPARE(connectionsAfter, connectionsBefore + 1);  // only the root connection asking
         QCOMPARE(counter(server, 1), 0);
 
         Probe probe;

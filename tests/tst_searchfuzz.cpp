@@ -98,7 +98,10 @@ private Q_SLOTS:
         QRandomGenerator rng(20261215);
         LexiconModel model;
         int withHits = 0;
-        for (int i = 0; i < 10000; ++i) {
+        // Ten thousand by default; the sanitizer build, many times slower, runs fewer.
+        const int texts = qEnvironmentVariableIntValue("QUENDRA_FUZZ_TEXTS") > 0
+                              ? qEnvironmentVariableIntValue("QUENDRA_FUZZ_TEXTS") : 10000;
+        for (int i = 0; i < texts; ++i) {
             const QString text = generate(rng, words);
             const Reference expected = viaSqlite(ref, text);
             QVERIFY2(expected.error.isEmpty(), qPrintable(expected.error));
@@ -109,7 +112,7 @@ private Q_SLOTS:
             QCOMPARE(got, expected.firstTerms);
             if (expected.count > 0) ++withHits;
         }
-        QVERIFY2(withHits > 1000, "the generator should also produce texts that find something");
+        QVERIFY2(withHits > texts / 10, "the generator should also produce texts that find something");
         sqlite3_close(ref);
     }
 

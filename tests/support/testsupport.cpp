@@ -140,21 +140,20 @@ qint64 TestMariaDb::pid() const {
 }
 
 bool TestMariaDb::exec(const QString& sql) {
+    // A fresh root connection each time: the server may have been killed or restarted since.
+    if (QSqlDatabase::contains(m_rootConnection)) QSqlDatabase::database(m_rootConnection, false).close();
     QSqlDatabase db = QSqlDatabase::contains(m_rootConnection)
                           ? QSqlDatabase::database(m_rootConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_rootConnection);
-    if (!db.isOpen()) {
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1/sock").arg(m_dir));
-        db.setUserName(QStringLiteral("root"));
-        db.setDatabaseName(database());
-        if (!db.open()) return false;
-    }
+    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=%1/sock").arg(m_dir));
+    db.setUserName(QStringLiteral("root"));
+    db.setDatabaseName(database());
+    if (!db.open()) return false;
     for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (statement.trimmed().isEmpty()) continue;
         QSqlQuery q(db);
         if (!q.exec(statement)) {
             qWarning("SQL failed: %s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
-            db.close();
             return false;
         }
     }
@@ -169,7 +168,6 @@ QVariant TestMariaDb::value(const QString& sql) {
 }
 
 void TestMariaDb::stop() {
-    if (QSqlDatabase::contains(m_rootConnection)) QSqlDatabase::database(m_rootConnection, false).close();
     script({QStringLiteral("stop"), m_dir});
 }
 
@@ -178,7 +176,6 @@ void TestMariaDb::kill() {
         ::kill(pid_t(p), SIGKILL);
         for (int i = 0; i < 100 && ::kill(pid_t(p), 0) == 0; ++i) QThread::msleep(20);
     }
-    if (QSqlDatabase::contains(m_rootConnection)) QSqlDatabase::database(m_rootConnection, false).close();
 }
 
 bool TestMariaDb::start() {
