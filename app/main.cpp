@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QStyleFactory>
 
+#include "firstpaint.h"
 #include "localization.h"
 #include "settings.h"
 #include "tform1.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quendra.Quendra"), icon));
 
     TForm1 form(Settings::load());
+    if (FirstPaintProbe::requested()) new FirstPaintProbe(&form);
     form.show();  // runs the start-up work before the window appears
     if (form.startupFailed()) return 1;
     const int status = QApplication::exec();

@@ -1,6 +1,7 @@
 // lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds
 // lexicon-tool check SOURCE.tsv [MIN]    -- validate the source (structure, order, size)
 // lexicon-tool sort  SOURCE.tsv          -- rewrite the source in its canonical order
+// lexicon-tool grow  SOURCE.tsv OUT.db N -- an N-entry lexicon made from the source (benchmarks)
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -28,9 +29,25 @@ bool exec(sqlite3* db, const char* sql) {
     return true;
 }
 
-int build(const QString& tsv, const QString& out) {
-    const LexiconSource src = LexiconSource::read(tsv);
+int build(const QString& tsv, const QString& out, qint64 grow = 0) {
+    LexiconSource src = LexiconSource::read(tsv);
     if (report(src.problems)) return 1;
+    if (grow > 0) {
+        // A larger lexicon for measurements: the real entries over and over, each round's terms
+        // numbered so that they stay distinct. Deterministic for a given source and size.
+        const std::vector<LexiconEntry> base = src.entries;
+        src.entries.clear();
+        src.entries.reserve(size_t(grow));
+        for (qint64 i = 0; i < grow; ++i) {
+            LexiconEntry e = base[size_t(i % qint64(base.size()))];
+            const qint64 round = i / qint64(base.size());
+            if (round > 0) {
+                const QString suffix = QStringLiteral(" %1").arg(round);
+                e.term = e.term.left(LexiconSource::kMaxTerm - int(suffix.size())) + suffix;
+            }
+            src.entries.push_back(std::move(e));
+        }
+    }
 
     QFile::remove(out);
     sqlite3* db = nullptr;
@@ -94,6 +111,7 @@ int main(int argc, char** argv) {
     if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("check"))
         return check(args[2], args.size() == 4 ? args[3].toInt() : 0);
     if (args.size() == 3 && args[1] == QLatin1String("sort")) return sort(args[2]);
+    if (args.size() == 5 && args[1] == QLatin1String("grow")) return build(args[2], args[3], args[4].toLongLong());
     std::fprintf(stderr, "usage: lexicon-tool build SOURCE.tsv OUT.db | check SOURCE.tsv [MIN] | sort SOURCE.tsv\n");
     return 2;
 }

@@ -1,0 +1,335 @@
+// Measurement driver for bench/run. Every figure is a ratio against a floor measured in the
+// same run: a bare Qt window, the SQLite C API on the same file, the small lexicon, an idle
+// window. Prints markdown table rows.
+//
+//   quendra-bench startup QUENDRA BARE RUNS
+//   quendra-bench search DB RUNS
+//   quendra-bench memory DB            (one process per lexicon; prints "rss-startup KB rss-end KB")
+//   quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole | server-silent | server-sigstop
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "adrotation.h"
+#include "adrotator.h"
+#include "lexiconmodel.h"
+#include "settings.h"
+#include "tform1.h"
+
+namespace {
+
+qint64 monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+void row(const QString& what, double ours, double floor, const QString& unit, const QString& goal) {
+    std::printf("| %s | %.2f %s | %.2f %s | %.2f× | %s |\n", qPrintable(what), ours, qPrintable(unit), floor,
+                qPrintable(unit), floor > 0 ? ours / floor : 0.0, qPrintable(goal));
+    std::fflush(stdout);
+}
+
+int closedPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost);
+    return s.serverPort();
+}
+
+QString offlineConfig(const QString& dir) {
+    const QString path = dir + QStringLiteral("/offline.ini");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("[probe]\nhost=127.0.0.1\nport=%1\n[adserver]\nhost=127.0.0.1\nport=%2\n")
+                .arg(closedPort())
+                .arg(closedPort())
+                .toUtf8());
+    return path;
+}
+
+// ---- start-up -------------------------------------------------------------------------------
+
+double firstPaintMs(const QString& program, const QString& workDir, const QString& config) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUENDRA_BENCH_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QUENDRA_CONFIG"), config);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    const qint64 start = monotonicNs();
+    p.start(QFileInfo(program).absoluteFilePath(), {});
+    p.waitForFinished(60000);
+    const QByteArray out = p.readAllStandardOutput();
+    const int at = out.indexOf("first-paint ");
+    if (at < 0) {
+        std::fprintf(stderr, "%s: no first paint: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        return -1;
+    }
+    const qint64 painted = out.mid(at + 12).trimmed().toLongLong();
+    QFile::remove(workDir + QStringLiteral("/Quendra.db"));
+    return double(painted - start) / 1e6;
+}
+
+int startup(const QString& quendra, const QString& bare, int runs) {
+    QTemporaryDir dir;
+    const QString config = offlineConfig(dir.path());
+    std::vector<double> ours, floor;
+    firstPaintMs(quendra, dir.path(), config);  // warm the file cache for both
+    firstPaintMs(bare, dir.path(), config);
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(firstPaintMs(quendra, dir.path(), config));
+        floor.push_back(firstPaintMs(bare, dir.path(), config));
+    }
+    row(QStringLiteral("start-up to first paint (offline, shipped lexicon) vs bare QMainWindow"), median(ours),
+        median(floor), QStringLiteral("ms"), QStringLiteral("≤ 1.3×"));
+    return 0;
+}
+
+// ---- search ---------------------------------------------------------------------------------
+
+double sqliteSearchMs(sqlite3* db, const QString& text, qint64* count) {
+    const QByteArray pattern = (QLatin1Char('%') + text + QLatin1Char('%')).toUtf8();
+    const qint64 t0 = monotonicNs();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM (Select * FROM Data WHERE A like ?1 or B like ?1) A", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) *count = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "Select * FROM Data WHERE A like ?1 or B like ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    size_t bytes = 0;
+    for (int i = 0; i < 50 && sqlite3_step(st) == SQLITE_ROW; ++i) {
+        for (int c = 0; c < 3; ++c) bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
+    }
+    sqlite3_finalize(st);
+    const qint64 t1 = monotonicNs();
+    (void)bytes;
+    return double(t1 - t0) / 1e6;
+}
+
+int search(const QString& image, int runs) {
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    Settings settings = Settings::builtIn();
+    settings.probe = {QStringLiteral("127.0.0.1"), closedPort()};
+    TForm1 form(settings, image);
+    form.show();
+    if (form.startupFailed()) return 1;
+    QApplication::processEvents();
+    const qint64 rows = form.lexiconModel()->recordCount();
+
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(form.lexiconStore().filePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QList<QPair<QString, QString>> texts = {{QStringLiteral("many hits"), QStringLiteral("us")},
+                                                 {QStringLiteral("few hits"), QStringLiteral("Semmelweis")},
+                                                 {QStringLiteral("no hits"), QStringLiteral("qqxqq")}};
+    for (const auto& [label, text] : texts) {
+        std::vector<double> ours, floor;
+        qint64 expected = 0;
+        for (int i = 0; i < runs; ++i) {
+            form.Edit1->setText(text);
+            const qint64 t0 = monotonicNs();
+            form.BitBtn1->click();
+            form.DBGrid1->viewport()->repaint();  // the first screen of rows, drawn
+            ours.push_back(double(monotonicNs() - t0) / 1e6);
+            floor.push_back(sqliteSearchMs(db, text, &expected));
+        }
+        if (form.Label12->text().toLongLong() != expected) {
+            std::fprintf(stderr, "count mismatch for %s: %s vs %lld\n", qPrintable(text), qPrintable(form.Label12->text()),
+                         static_cast<long long>(expected));
+            return 1;
+        }
+        row(QStringLiteral("search, %1 rows, %2 (%3)").arg(rows).arg(label).arg(expected), median(ours), median(floor),
+            QStringLiteral("ms"), QStringLiteral("≤ 1.2×"));
+    }
+    sqlite3_close(db);
+    return 0;
+}
+
+// ---- memory ---------------------------------------------------------------------------------
+
+long peakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+long currentRssKb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+int memory(const QString& image) {
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    Settings settings = Settings::builtIn();
+    settings.probe = {QStringLiteral("127.0.0.1"), closedPort()};
+    TForm1 form(settings, image);
+    form.show();
+    if (form.startupFailed()) return 1;
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    const long atStart = peakRssKb();
+    LexiconModel* model = form.lexiconModel();
+    while (model->canFetchMore(QModelIndex())) {
+        form.DBGrid1->scrollToBottom();
+        QApplication::processEvents();
+    }
+    form.DBGrid1->scrollToBottom();
+    form.DBGrid1->viewport()->repaint();
+    std::printf("rows %lld rss-startup %ld rss-end %ld rss-now %ld\n", static_cast<long long>(model->rowCount()), atStart,
+                peakRssKb(), currentRssKb());
+    return 0;
+}
+
+// ---- responsiveness -------------------------------------------------------------------------
+
+// A loopback port that never answers: a listener that accepts nothing, its queue filled, so
+// further connection attempts are dropped and run into their time-out.
+int blackHolePort(std::vector<int>* keep) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    keep->push_back(fd);
+    const int port = ntohs(a.sin_port);
+    for (int i = 0; i < 4; ++i) {  // fill the accept queue
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        keep->push_back(c);
+    }
+    QThread::msleep(100);
+    return port;
+}
+
+int responsive(const QString& mode, int seconds, const QString& config) {
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    Settings settings = Settings::builtIn();
+    if (!config.isEmpty()) settings.overrideFrom(config);
+    std::vector<int> keep;
+    QTcpServer accepting, silent;
+    QList<QTcpSocket*> held;
+    accepting.listen(QHostAddress::LocalHost);
+    QObject::connect(&accepting, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = accepting.nextPendingConnection()) s->abort(), s->deleteLater();
+    });
+    silent.listen(QHostAddress::LocalHost);
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) held << s;  // never greets
+    });
+    if (mode == QLatin1String("idle") || mode == QLatin1String("probe-blackhole")) {
+        settings.probe = {QStringLiteral("127.0.0.1"), mode == QLatin1String("idle") ? closedPort() : blackHolePort(&keep)};
+    } else if (mode == QLatin1String("server-silent")) {
+        settings.probe = {QStringLiteral("127.0.0.1"), int(accepting.serverPort())};
+        settings.adServer.host = QStringLiteral("127.0.0.1");
+        settings.adServer.port = silent.serverPort();
+    }
+    TForm1 form(settings);
+    form.show();
+    if (mode == QLatin1String("idle")) form.Timer2->stop();
+    form.Timer2->setInterval(qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS") > 0
+                                 ? qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS") : 14000);
+
+    if (mode == QLatin1String("server-sigstop")) {
+        // Online first, then the server freezes under the open connection.
+        QElapsedTimer wait;
+        wait.start();
+        while (!form.v_conn && wait.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!form.v_conn) {
+            std::fprintf(stderr, "server never came online\n");
+            return 1;
+        }
+        QFile pidFile(qEnvironmentVariable("QUENDRA_BENCH_SERVER_PID"));
+        pidFile.open(QIODevice::ReadOnly);
+        ::kill(pid_t(pidFile.readAll().trimmed().toLongLong()), SIGSTOP);
+    }
+
+    double worst = 0;
+    qint64 last = monotonicNs();
+    int rotations = 0;
+    QObject::connect(form.adRotator(), &AdRotator::rotated, [&] { ++rotations; });
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = monotonicNs();
+        worst = std::max(worst, double(now - last) / 1e6 - 10.0);
+        last = now;
+    });
+    tick.start();
+    QElapsedTimer run;
+    run.start();
+    while (run.elapsed() < seconds * 1000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    tick.stop();
+    std::printf("worst-lateness-ms %.2f rotations %d\n", worst, rotations);
+    for (int fd : keep) ::close(fd);
+    std::fflush(stdout);
+    std::_Exit(0);  // a rotation may still hang in its time-out; nothing to wait for
+}
+
+// ---- traffic of one client ---------------------------------------------------------------------
+
+int rotations(const QString& config, int n) {
+    Settings settings = Settings::builtIn();
+    settings.overrideFrom(config);
+    AdRotation rotation({settings.adServer.host, settings.adServer.port, settings.adServer.database,
+                         settings.adServer.user, settings.adServer.password},
+                        {settings.probe.host, settings.probe.port});
+    int shown = 0;
+    for (int i = 0; i < n; ++i) shown += rotation.rotate().shown ? 1 : 0;
+    std::printf("shown %d of %d\n", shown, n);
+    return shown == n ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() >= 5 && a[1] == QLatin1String("startup")) return startup(a[2], a[3], a[4].toInt());
+    if (a.size() >= 4 && a[1] == QLatin1String("search")) return search(a[2], a[3].toInt());
+    if (a.size() >= 3 && a[1] == QLatin1String("memory")) return memory(a[2]);
+    if (a.size() >= 4 && a[1] == QLatin1String("rotations")) return rotations(a[2], a[3].toInt());
+    if (a.size() >= 4 && a[1] == QLatin1String("responsive"))
+        return responsive(a[2], a[3].toInt(), a.size() > 4 ? a[4] : QString());
+    std::fprintf(stderr, "usage: see bench/run\n");
+    return 2;
+}
