@@ -39,7 +39,9 @@ void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press, std::functi
     if (seen->cancelled) return;
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) {
-        QTimer::singleShot(10, [seen, press, inspect] { answerNextBox(seen, press, inspect); });
+        QTimer::singleShot(10, [seen, alive = seen->alive, press, inspect] {
+            if (*alive) answerNextBox(seen, press, inspect);
+        });
         return;
     }
     if (inspect) inspect(box);

@@ -17,6 +17,12 @@ struct SeenBox {
     QStringList buttons;
     QString defaultButton;
     bool cancelled = false;  // set to stop waiting for a box that should not come
+    // Lets a pending wait notice that the test that started it is over.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    SeenBox() = default;
+    SeenBox(const SeenBox&) = delete;
+    SeenBox& operator=(const SeenBox&) = delete;
+    ~SeenBox() { *alive = false; }
 };
 
 // Catches every address handed to the desktop's opener (http, https, mailto) instead of
