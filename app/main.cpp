@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QStyleFactory>
 
@@ -18,9 +19,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quendra"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installQtHungarian(app);
-    QIcon icon(QStringLiteral(":/icons/quendra-256.png"));
-    icon.addFile(QStringLiteral(":/icons/quendra-48.png"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quendra.Quendra"), icon));
+    // The small icon only: decoding the large one cost a tenth of the start-up.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quendra-48.png")));
+    // The window's fonts are the classic Windows ones; where they are missing, name the
+    // stand-ins directly instead of letting every lookup search for a fallback.
+    const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans")};
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), sans);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
 
     TForm1 form(Settings::load());
     if (FirstPaintProbe::requested()) new FirstPaintProbe(&form);

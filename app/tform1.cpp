@@ -208,7 +208,11 @@ void TForm1::buildPages(QWidget* client) {
     PageControl1->addTab(TabSheet3, QStringLiteral("Bemutatkozás"));
     buildGrid();
     buildSearchPage();
-    buildAboutPage();
+    // The About page is made when it is first shown: its large fonts cost start-up time.
+    AboutLabels.fill(nullptr);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 2 && !AboutLabels[0]) buildAboutPage();
+    });
 }
 
 void TForm1::buildGrid() {
@@ -352,6 +356,7 @@ void TForm1::buildAboutPage() {
         }
         l->setFont(f);
         l->setPalette(pal);
+        l->show();
         AboutLabels[i] = l;
     }
 }

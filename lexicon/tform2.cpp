@@ -27,6 +27,14 @@ TForm2::TForm2(QWidget* parent)
     setFont(tahoma(11));
     setFixedSize(410, 347);
 
+    Panel1 = nullptr;
+    Panel2 = nullptr;
+    Memo1 = nullptr;
+}
+
+// Made on first use: the viewer's fonts and text layout would otherwise slow the start.
+void TForm2::build() {
+    if (Memo1) return;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -59,6 +67,7 @@ TForm2::TForm2(QWidget* parent)
 }
 
 void TForm2::showEntry(const QString& term, const QString& meaning) {
+    build();
     Panel1->clear();
     Memo1->clear();
     Panel1->setText(term);

@@ -17,6 +17,7 @@ public:
     // Clears the viewer, fills it with one entry and runs it modally.
     void showEntry(const QString& term, const QString& meaning);
 
+    // Made on first use (null until then).
     QLabel* Panel1;
     QFrame* Panel2;
     QPlainTextEdit* Memo1;
@@ -26,6 +27,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void build();
     bool m_placed = false;
     QPoint m_lastPos;
 };
