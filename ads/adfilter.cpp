@@ -55,7 +55,8 @@ std::vector<Token> tokenize(const QString& s) {
             out.push_back({Tok::Ident, s.mid(i, j - i)});
             i = j;
         } else {
-            throw AdFilterError(QStringLiteral("unexpected character '%1' in filter").arg(c).toStdString());
+            throw AdFilterError(
+                QStringLiteral("unexpected character '%1' in filter").arg(c).toStdString());
         }
     }
     out.push_back({Tok::End, QString()});
@@ -95,9 +96,18 @@ bool compare(const T& a, const QString& op, const T& b) {
 
 bool isIntegral(const QVariant& v) {
     switch (v.metaType().id()) {
-        case QMetaType::Bool: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int: case QMetaType::UInt:
-        case QMetaType::Long: case QMetaType::ULong: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Bool:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
             return true;
         default:
             return false;
@@ -114,24 +124,32 @@ struct AdFilter::Node {
 
     bool eval(const QSqlRecord& row) const {
         switch (kind) {
-            case And: return left->eval(row) && right->eval(row);
-            case Or: return left->eval(row) || right->eval(row);
-            case Not: return !left->eval(row);
-            case Compare: return evalCompare(row);
+            case And:
+                return left->eval(row) && right->eval(row);
+            case Or:
+                return left->eval(row) || right->eval(row);
+            case Not:
+                return !left->eval(row);
+            case Compare:
+                return evalCompare(row);
         }
         return false;
     }
 
     bool evalCompare(const QSqlRecord& row) const {
         const int index = row.indexOf(column);  // field names ignore case
-        if (index < 0) throw AdFilterError(QStringLiteral("unknown column %1 in filter").arg(column).toStdString());
+        if (index < 0)
+            throw AdFilterError(
+                QStringLiteral("unknown column %1 in filter").arg(column).toStdString());
         const QVariant v = row.value(index);
         if (v.isNull()) return false;
         if (literal.kind == Tok::Ident) {  // true / false
             const bool want = keyword(literal, "true");
             bool ok = false;
             const qlonglong n = v.toLongLong(&ok);
-            if (!ok) throw AdFilterError(QStringLiteral("column %1 is not a truth value").arg(column).toStdString());
+            if (!ok)
+                throw AdFilterError(
+                    QStringLiteral("column %1 is not a truth value").arg(column).toStdString());
             return compare(n != 0, op, want);
         }
         switch (v.metaType().id()) {
@@ -139,24 +157,32 @@ struct AdFilter::Node {
             case QMetaType::QDateTime: {
                 const QDate day = parseDay(literal.text);
                 if (!day.isValid())
-                    throw AdFilterError(QStringLiteral("'%1' is not a date").arg(literal.text).toStdString());
+                    throw AdFilterError(
+                        QStringLiteral("'%1' is not a date").arg(literal.text).toStdString());
                 if (v.metaType().id() == QMetaType::QDate) return compare(v.toDate(), op, day);
-                return compare(v.toDateTime(), op, QDateTime(day, QTime(0, 0), v.toDateTime().timeSpec()));
+                return compare(v.toDateTime(), op,
+                               QDateTime(day, QTime(0, 0), v.toDateTime().timeSpec()));
             }
             case QMetaType::QTime: {
                 const QTime t = parseTime(literal.text);
                 if (!t.isValid())
-                    throw AdFilterError(QStringLiteral("'%1' is not a time of day").arg(literal.text).toStdString());
+                    throw AdFilterError(QStringLiteral("'%1' is not a time of day")
+                                            .arg(literal.text)
+                                            .toStdString());
                 return compare(v.toTime(), op, t);
             }
-            default: break;
+            default:
+                break;
         }
-        if (isIntegral(v) || v.metaType().id() == QMetaType::Double || literal.kind == Tok::Number) {
+        if (isIntegral(v) || v.metaType().id() == QMetaType::Double ||
+            literal.kind == Tok::Number) {
             bool okValue = false, okLiteral = false;
             const double a = v.toDouble(&okValue);
             const double b = literal.text.toDouble(&okLiteral);
             if (!okValue || !okLiteral)
-                throw AdFilterError(QStringLiteral("cannot compare %1 with '%2'").arg(column, literal.text).toStdString());
+                throw AdFilterError(QStringLiteral("cannot compare %1 with '%2'")
+                                        .arg(column, literal.text)
+                                        .toStdString());
             return compare(a, op, b);
         }
         // The MariaDB driver hands TIME columns over as text ("16:08:00"): compare those, and
@@ -167,16 +193,20 @@ struct AdFilter::Node {
             if (asTime.isValid()) {
                 const QTime t = parseTime(literal.text);
                 if (!t.isValid())
-                    throw AdFilterError(QStringLiteral("'%1' is not a time of day").arg(literal.text).toStdString());
+                    throw AdFilterError(QStringLiteral("'%1' is not a time of day")
+                                            .arg(literal.text)
+                                            .toStdString());
                 return compare(asTime, op, t);
             }
             const QDate asDate = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
             if (asDate.isValid()) {
                 const QDate d = parseDay(literal.text);
                 if (!d.isValid())
-                    throw AdFilterError(QStringLiteral("'%1' is not a date").arg(literal.text).toStdString());
+                    throw AdFilterError(
+                        QStringLiteral("'%1' is not a date").arg(literal.text).toStdString());
                 if (text.size() > 10) {
-                    const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                    const QDateTime dt =
+                        QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
                     if (dt.isValid()) return compare(dt, op, QDateTime(d, QTime(0, 0)));
                 }
                 return compare(asDate, op, d);
@@ -194,7 +224,8 @@ public:
 
     std::unique_ptr<AdFilter::Node> parse() {
         auto root = orExpr();
-        if (peek().kind != Tok::End) throw AdFilterError("unexpected text at the end of the filter");
+        if (peek().kind != Tok::End)
+            throw AdFilterError("unexpected text at the end of the filter");
         return root;
     }
 
@@ -202,8 +233,9 @@ private:
     const Token& peek() const { return m_tokens[m_pos]; }
     Token take() { return m_tokens[m_pos++]; }
 
-    std::unique_ptr<AdFilter::Node> binary(AdFilter::Node::Kind kind, std::unique_ptr<AdFilter::Node> l,
-                                          std::unique_ptr<AdFilter::Node> r) {
+    std::unique_ptr<AdFilter::Node> binary(AdFilter::Node::Kind kind,
+                                           std::unique_ptr<AdFilter::Node> l,
+                                           std::unique_ptr<AdFilter::Node> r) {
         auto n = std::make_unique<AdFilter::Node>();
         n->kind = kind;
         n->left = std::move(l);
@@ -263,7 +295,8 @@ private:
 }  // namespace
 
 QString AdFilter::weekdayColumn(int dayOfWeek) {
-    static const char* const columns[] = {"HETFO", "KEDD", "SZERDA", "CSUTORTOK", "PENTEK", "SZOMBAT", "VASARNAP"};
+    static const char* const columns[] = {"HETFO",  "KEDD",    "SZERDA",  "CSUTORTOK",
+                                          "PENTEK", "SZOMBAT", "VASARNAP"};
     return QLatin1String(columns[(dayOfWeek - 1 + 7) % 7]);
 }
 
@@ -271,7 +304,8 @@ QString AdFilter::textFor(const QDateTime& now) {
     const QString d = now.date().toString(QStringLiteral("yyyy.MM.dd"));
     const QString t = now.time().toString(QStringLiteral("HH:mm:ss")).left(5);
     return QStringLiteral("(DATKEZD <= '") + d + QStringLiteral("') and (DATVEG >= '") + d +
-           QStringLiteral("') and (NAPIMEGJKEZDTIME <= '") + t + QStringLiteral("') and (NAPIMEGJVEGETIME >='") + t +
+           QStringLiteral("') and (NAPIMEGJKEZDTIME <= '") + t +
+           QStringLiteral("') and (NAPIMEGJVEGETIME >='") + t +
            QStringLiteral("') and (TIP = 1) and (") + weekdayColumn(now.date().dayOfWeek()) +
            QStringLiteral(" = true) and (HATRALEVOKLIKK > 0)");
 }
@@ -281,4 +315,6 @@ AdFilter::~AdFilter() = default;
 AdFilter::AdFilter(AdFilter&&) noexcept = default;
 AdFilter& AdFilter::operator=(AdFilter&&) noexcept = default;
 
-bool AdFilter::passes(const QSqlRecord& row) const { return m_root->eval(row); }
+bool AdFilter::passes(const QSqlRecord& row) const {
+    return m_root->eval(row);
+}

@@ -25,9 +25,12 @@ QVariant value(const std::optional<QSqlRecord>& row, const char* column) {
 }  // namespace
 
 AdRotation::AdRotation(AdServerParams server, ProbeParams probe, Clock clock, Uniform uniform)
-    : m_link(std::move(server), std::move(probe)), m_clock(std::move(clock)), m_uniform(std::move(uniform)) {
+    : m_link(std::move(server), std::move(probe)),
+      m_clock(std::move(clock)),
+      m_uniform(std::move(uniform)) {
     if (!m_clock) m_clock = [] { return QDateTime::currentDateTime(); };
-    if (!m_uniform) m_uniform = [](int n) { return int(QRandomGenerator::global()->bounded(n)) + 1; };
+    if (!m_uniform)
+        m_uniform = [](int n) { return int(QRandomGenerator::global()->bounded(n)) + 1; };
 }
 
 AdRotation::~AdRotation() = default;
@@ -40,10 +43,11 @@ int AdRotation::draw(int passing, int previous, const Uniform& uniform) {
     return pick;
 }
 
-QString AdRotation::textLine(const QVariant& a, const QVariant& flagA, const QVariant& b, const QVariant& flagB,
-                             const QVariant& c, const QVariant& flagC) {
+QString AdRotation::textLine(const QVariant& a, const QVariant& flagA, const QVariant& b,
+                             const QVariant& flagB, const QVariant& c, const QVariant& flagC) {
     QStringList shown;
-    const std::pair<const QVariant*, const QVariant*> lines[] = {{&a, &flagA}, {&b, &flagB}, {&c, &flagC}};
+    const std::pair<const QVariant*, const QVariant*> lines[] = {
+        {&a, &flagA}, {&b, &flagB}, {&c, &flagC}};
     for (const auto& [line, flag] : lines)
         if (truthy(*flag)) shown << (line->isNull() ? QString() : line->toString());
     return shown.join(QLatin1Char(' '));
@@ -65,8 +69,8 @@ RotationResult AdRotation::rotate() {
         const QVariant azon = passing[size_t(pick - 1)].value(QStringLiteral("AZON"));
         const std::optional<QSqlRecord> ad = m_link.content(azon);
         r.title = text(ad, "CIM");
-        r.text = textLine(value(ad, "SORA"), value(ad, "AMEGJELEN"), value(ad, "SORB"), value(ad, "BMEGJELEN"),
-                          value(ad, "SORC"), value(ad, "CMEGJELEN"));
+        r.text = textLine(value(ad, "SORA"), value(ad, "AMEGJELEN"), value(ad, "SORB"),
+                          value(ad, "BMEGJELEN"), value(ad, "SORC"), value(ad, "CMEGJELEN"));
         r.link = text(ad, "LINK");
         r.azon = azon.toLongLong();
         try {

@@ -9,15 +9,16 @@
 
 // What one rotation decided, handed from the worker to the window.
 struct RotationResult {
-    bool conn = false;     // the server was usable for this rotation
-    bool shown = false;    // an advertisement from the server was drawn and counted
-    QString title;         // the three lines of the strip (empty when nothing passed)
+    bool conn = false;   // the server was usable for this rotation
+    bool shown = false;  // an advertisement from the server was drawn and counted
+    QString title;       // the three lines of the strip (empty when nothing passed)
     QString text;
     QString link;
-    QString error;         // an error after the server check; the strip keeps what it shows
-    bool countUncertain = false;  // the connection broke while counting: the server may have counted
-    int pick = 0;          // ordinal drawn among the passing rows, from 1
-    qlonglong azon = 0;    // the drawn advertisement
+    QString error;  // an error after the server check; the strip keeps what it shows
+    bool countUncertain =
+        false;           // the connection broke while counting: the server may have counted
+    int pick = 0;        // ordinal drawn among the passing rows, from 1
+    qlonglong azon = 0;  // the drawn advertisement
 };
 
 // One advertisement rotation against the server: check the link, filter the schedule for this
@@ -28,7 +29,8 @@ public:
     using Clock = std::function<QDateTime()>;
     using Uniform = std::function<int(int n)>;  // 1 ... n
 
-    AdRotation(AdServerParams server, ProbeParams probe, Clock clock = nullptr, Uniform uniform = nullptr);
+    AdRotation(AdServerParams server, ProbeParams probe, Clock clock = nullptr,
+               Uniform uniform = nullptr);
     ~AdRotation();
 
     RotationResult rotate();
@@ -38,8 +40,8 @@ public:
     // The draw on its own: repeats while it hits `previous` and at least three pass.
     static int draw(int passing, int previous, const Uniform& uniform);
     // The text line: the lines whose flag is true, joined by single blanks.
-    static QString textLine(const QVariant& a, const QVariant& flagA, const QVariant& b, const QVariant& flagB,
-                            const QVariant& c, const QVariant& flagC);
+    static QString textLine(const QVariant& a, const QVariant& flagA, const QVariant& b,
+                            const QVariant& flagB, const QVariant& c, const QVariant& flagC);
 
 private:
     AdServerLink m_link;

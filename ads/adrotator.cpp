@@ -1,22 +1,30 @@
 #include "adrotator.h"
 
-AdWorker::AdWorker(AdServerParams server, ProbeParams probe, AdRotation::Clock clock, AdRotation::Uniform uniform)
-    : m_server(std::move(server)), m_probe(std::move(probe)), m_clock(std::move(clock)), m_uniform(std::move(uniform)) {}
+AdWorker::AdWorker(AdServerParams server, ProbeParams probe, AdRotation::Clock clock,
+                   AdRotation::Uniform uniform)
+    : m_server(std::move(server)),
+      m_probe(std::move(probe)),
+      m_clock(std::move(clock)),
+      m_uniform(std::move(uniform)) {}
 
 AdWorker::~AdWorker() = default;
 
 void AdWorker::rotate() {
-    if (!m_rotation) m_rotation = std::make_unique<AdRotation>(m_server, m_probe, m_clock, m_uniform);
+    if (!m_rotation)
+        m_rotation = std::make_unique<AdRotation>(m_server, m_probe, m_clock, m_uniform);
     Q_EMIT rotated(m_rotation->rotate());
 }
 
-void AdWorker::close() { m_rotation.reset(); }
+void AdWorker::close() {
+    m_rotation.reset();
+}
 
-AdRotator::AdRotator(AdServerParams server, ProbeParams probe, QObject* parent, AdRotation::Clock clock,
-                     AdRotation::Uniform uniform)
+AdRotator::AdRotator(AdServerParams server, ProbeParams probe, QObject* parent,
+                     AdRotation::Clock clock, AdRotation::Uniform uniform)
     : QObject(parent),
       m_thread(new QThread),
-      m_worker(new AdWorker(std::move(server), std::move(probe), std::move(clock), std::move(uniform))) {
+      m_worker(
+          new AdWorker(std::move(server), std::move(probe), std::move(clock), std::move(uniform))) {
     qRegisterMetaType<RotationResult>();
     m_thread->setObjectName(QStringLiteral("quendra-ads"));
     m_worker->moveToThread(m_thread);

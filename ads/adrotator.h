@@ -45,7 +45,8 @@ private:
 class AdWorker : public QObject {
     Q_OBJECT
 public:
-    AdWorker(AdServerParams server, ProbeParams probe, AdRotation::Clock clock, AdRotation::Uniform uniform);
+    AdWorker(AdServerParams server, ProbeParams probe, AdRotation::Clock clock,
+             AdRotation::Uniform uniform);
     ~AdWorker() override;
 
 public Q_SLOTS:

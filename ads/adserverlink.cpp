@@ -30,7 +30,8 @@ AdServerLink::~AdServerLink() {
 }
 
 bool AdServerLink::isConnected() const {
-    return !m_gone && QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+    return !m_gone && QSqlDatabase::contains(m_connection) &&
+           QSqlDatabase::database(m_connection, false).isOpen();
 }
 
 bool AdServerLink::checkAdServer() {
@@ -56,10 +57,12 @@ bool AdServerLink::connect() {
     db.setDatabaseName(m_params.database);
     db.setUserName(m_params.user);
     db.setPassword(m_params.password);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
-                             .arg(m_params.connectTimeoutS)
-                             .arg(m_params.readTimeoutS)
-                             .arg(m_params.writeTimeoutS));
+    db.setConnectOptions(
+        QStringLiteral(
+            "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
+            .arg(m_params.connectTimeoutS)
+            .arg(m_params.readTimeoutS)
+            .arg(m_params.writeTimeoutS));
     m_gone = false;
     if (db.open()) return true;
     db.close();
@@ -119,7 +122,8 @@ std::vector<QSqlRecord> AdServerLink::refreshSchedule() {
         throw AdServerError(QStringLiteral("tbl_Hdetes_sum: no AZON column"));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const QSqlRecord& a, const QSqlRecord& b) {
-        return a.value(QStringLiteral("AZON")).toLongLong() < b.value(QStringLiteral("AZON")).toLongLong();
+        return a.value(QStringLiteral("AZON")).toLongLong() <
+               b.value(QStringLiteral("AZON")).toLongLong();
     });
     return rows;
 }
@@ -142,8 +146,8 @@ std::optional<QSqlRecord> AdServerLink::content(const QVariant& azon) {
 
 void AdServerLink::countImpression(const QVariant& azon) {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.prepare(QStringLiteral(
-            "UPDATE tbl_Hdetes_sum SET MEGJELENITVE = COALESCE(MEGJELENITVE, 0) + 1 WHERE AZON = ?")))
+    if (!q.prepare(QStringLiteral("UPDATE tbl_Hdetes_sum SET MEGJELENITVE = COALESCE(MEGJELENITVE, "
+                                  "0) + 1 WHERE AZON = ?")))
         fail(q, "MEGJELENITVE");
     q.addBindValue(azon);
     if (!q.exec()) fail(q, "MEGJELENITVE");

@@ -2,8 +2,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlRecord>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <stdexcept>
 #include <vector>

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool FirstPaintProbe::requested() { return qEnvironmentVariableIsSet("QUENDRA_BENCH_FIRST_PAINT"); }
+bool FirstPaintProbe::requested() {
+    return qEnvironmentVariableIsSet("QUENDRA_BENCH_FIRST_PAINT");
+}
 
 // Watches every widget: the window itself may never get a paint event of its own when its
 // children cover it.
@@ -21,7 +23,8 @@ bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && widget && widget->window() == m_window) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::printf("first-paint %lld\n",
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
         std::fflush(stdout);
         std::_Exit(0);
     }

@@ -5,7 +5,9 @@
 
 namespace HandGlyph {
 
-QIcon pointingLeft() { return QIcon(QPixmap(QStringLiteral(":/icons/hand-left.xpm"))); }
+QIcon pointingLeft() {
+    return QIcon(QPixmap(QStringLiteral(":/icons/hand-left.xpm")));
+}
 
 QIcon pointingUp() {
     const QPixmap left(QStringLiteral(":/icons/hand-left.xpm"));

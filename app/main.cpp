@@ -1,11 +1,10 @@
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QStyleFactory>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "firstpaint.h"
 #include "localization.h"
@@ -23,7 +22,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quendra-48.png")));
     // The window's fonts are the classic Windows ones; where they are missing, name the
     // stand-ins directly instead of letting every lookup search for a fallback.
-    const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans")};
+    const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("Noto Sans")};
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), sans);
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
 

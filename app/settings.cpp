@@ -8,7 +8,9 @@ void read(QSettings& ini, const char* key, QString& target) {
     const QVariant v = ini.value(QLatin1String(key));
     if (!v.isValid()) return;
     // An unquoted value with commas (a postal address) arrives as a list; it is one text.
-    target = v.metaType().id() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
+    target = v.metaType().id() == QMetaType::QStringList
+                 ? v.toStringList().join(QStringLiteral(", "))
+                 : v.toString();
 }
 
 void read(QSettings& ini, const char* key, int& target) {

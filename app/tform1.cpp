@@ -1,7 +1,5 @@
 #include "tform1.h"
 
-#include <cstdio>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "addressopener.h"
 #include "adrotator.h"
@@ -190,7 +189,8 @@ void TForm1::buildStrip(QWidget* client) {
     underlined.setUnderline(true);
     Label17->setFont(underlined);
     colour(Label17, QColor(0x00, 0x80, 0x00));
-    for (ClickableLabel* l : {Label13, Label14, Label17}) bind(l, &ClickableLabel::clicked, &TForm1::Label17Click);
+    for (ClickableLabel* l : {Label13, Label14, Label17})
+        bind(l, &ClickableLabel::clicked, &TForm1::Label17Click);
 }
 
 void TForm1::buildPages(QWidget* client) {
@@ -234,7 +234,8 @@ void TForm1::buildGrid() {
     DBGrid1->setShowGrid(true);
     DBGrid1->setWordWrap(false);
     DBGrid1->setSortingEnabled(false);
-    DBGrid1->setStatusTip(QStringLiteral("Dupla klikk: megtekintés.|Dupla klikk: aktuális tétel megtekintése."));
+    DBGrid1->setStatusTip(
+        QStringLiteral("Dupla klikk: megtekintés.|Dupla klikk: aktuális tétel megtekintése."));
 
     QHeaderView* titles = DBGrid1->horizontalHeader();
     QFont boldTitles = tahoma(11, true);
@@ -246,8 +247,9 @@ void TForm1::buildGrid() {
     titles->resizeSection(LexiconModel::kColumnTerm, 280);
     // The meaning column is as wide as 650 digits: the text runs far to the right, as in
     // the viewer it is read in full.
-    titles->resizeSection(LexiconModel::kColumnMeaning,
-                          QFontMetrics(DBGrid1->font()).horizontalAdvance(QLatin1Char('0')) * 650 + 4);
+    titles->resizeSection(
+        LexiconModel::kColumnMeaning,
+        QFontMetrics(DBGrid1->font()).horizontalAdvance(QLatin1Char('0')) * 650 + 4);
 
     QHeaderView* indicator = DBGrid1->verticalHeader();
     indicator->setSectionResizeMode(QHeaderView::Fixed);
@@ -266,7 +268,8 @@ void TForm1::buildSearchPage() {
     QFont bold = font();
     bold.setBold(true);
 
-    Label10 = label(page, "Label10", QStringLiteral("Keresendő kifejezés:"), QRect(48, 80, 200, 13));
+    Label10 =
+        label(page, "Label10", QStringLiteral("Keresendő kifejezés:"), QRect(48, 80, 200, 13));
     Label10->setFont(bold);
     Label10->adjustSize();
 
@@ -285,7 +288,8 @@ void TForm1::buildSearchPage() {
 
     Panel1 = rule(page, "Panel1", QRect(48, 192, 569, 3));
 
-    Label11 = label(page, "Label11", QStringLiteral("Keresés eredménye /találat/:"), QRect(48, 256, 190, 13));
+    Label11 = label(page, "Label11", QStringLiteral("Keresés eredménye /találat/:"),
+                    QRect(48, 256, 190, 13));
     Label11->setFont(bold);
     Label11->adjustSize();
     Label12 = label(page, "Label12", QStringLiteral("0"), QRect(240, 256, 200, 13));
@@ -294,7 +298,8 @@ void TForm1::buildSearchPage() {
 
     Panel2 = rule(page, "Panel2", QRect(48, 336, 569, 3));
 
-    BitBtn2 = new QPushButton(HandGlyph::pointingUp(), QStringLiteral("Korábbi keresés törlése /alaphelyzet/"), page);
+    BitBtn2 = new QPushButton(HandGlyph::pointingUp(),
+                              QStringLiteral("Korábbi keresés törlése /alaphelyzet/"), page);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(48, 400, 569, 25);
     BitBtn2->setStatusTip(QStringLiteral("Keresés indítása !"));
@@ -325,7 +330,8 @@ void TForm1::buildAboutPage() {
         {"Label6", 274, m.home, &TForm1::Label6Click},
         {"Label7", 308, m.web2, &TForm1::Label7Click},
         {"Label8", 342, m.web3, &TForm1::Label8Click},
-        {"Label9", 376, QStringLiteral("Android alkalmazások - Google Play "), &TForm1::Label9Click},
+        {"Label9", 376, QStringLiteral("Android alkalmazások - Google Play "),
+         &TForm1::Label9Click},
     };
     const QColor teal(0x00, 0x80, 0x80);
     for (size_t i = 0; i < std::size(lines); ++i) {
@@ -401,8 +407,8 @@ void TForm1::buildMenu() {
                         &TForm1::Bemutatkozs1Click);
     N1 = Lehetsgek1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    Kilps1 = item("Kilps1", QStringLiteral("Kilépés"), QStringLiteral("Program hasznáéatának befejezése !"),
-                  &TForm1::Kilps1Click);
+    Kilps1 = item("Kilps1", QStringLiteral("Kilépés"),
+                  QStringLiteral("Program hasznáéatának befejezése !"), &TForm1::Kilps1Click);
     connect(menuBar(), &QMenuBar::hovered, this, [this](QAction* a) { applyHint(a->statusTip()); });
     // Closing the menu takes an empty hint.
     connect(Lehetsgek1, &QMenu::aboutToHide, this, [this] { applyHint(QString()); });
@@ -412,9 +418,13 @@ void TForm1::run(void (TForm1::*handler)()) {
     ErrorBox::guard(this, [this, handler] { (this->*handler)(); });
 }
 
-QString TForm1::panelText(int panel) const { return m_panels.at(size_t(panel))->text(); }
+QString TForm1::panelText(int panel) const {
+    return m_panels.at(size_t(panel))->text();
+}
 
-void TForm1::setPanelText(int panel, const QString& text) { m_panels.at(size_t(panel))->setText(text); }
+void TForm1::setPanelText(int panel, const QString& text) {
+    m_panels.at(size_t(panel))->setText(text);
+}
 
 void TForm1::applyHint(const QString& hint) {
     if (hint == m_lastHint) return;
@@ -434,7 +444,8 @@ bool TForm1::event(QEvent* e) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     if (watched == GroupBox1) {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+        if (e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
             GroupBox1->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint()))
             run(&TForm1::Label6Click);
         return QMainWindow::eventFilter(watched, e);
@@ -458,7 +469,9 @@ void TForm1::setVisible(bool visible) {
     QMainWindow::setVisible(visible);
 }
 
-void TForm1::FormCreate() { v_conn = false; }
+void TForm1::FormCreate() {
+    v_conn = false;
+}
 
 void TForm1::FormShow() {
     v_prdir = QDir::currentPath();
@@ -481,11 +494,15 @@ void TForm1::FormShow() {
     DBGrid1->setCurrentIndex(m_model->index(0, 0));
 }
 
-void TForm1::Timer2Timer() { ShowNextAd(); }
+void TForm1::Timer2Timer() {
+    ShowNextAd();
+}
 
 // The rotation runs on the worker; its result arrives in showAd. The strip changes once, when
 // the result is there, instead of standing empty while the probes run.
-void TForm1::ShowNextAd() { m_ads->request(); }
+void TForm1::ShowNextAd() {
+    m_ads->request();
+}
 
 void TForm1::showAd(const RotationResult& r) {
     v_conn = r.conn;
@@ -510,7 +527,9 @@ void TForm1::showAd(const RotationResult& r) {
     Label17->setText(r.link);
 }
 
-bool TForm1::adWorkerAbandoned() const { return m_ads->abandoned(); }
+bool TForm1::adWorkerAbandoned() const {
+    return m_ads->abandoned();
+}
 
 void TForm1::failStartup(LexiconStore::Result result) {
     m_startupFailed = true;
@@ -519,11 +538,19 @@ void TForm1::failStartup(LexiconStore::Result result) {
     ErrorBox::plain(LexiconStore::message(result));
 }
 
-void TForm1::Lexikon1Click() { PageControl1->setCurrentIndex(0); }
-void TForm1::Keress1Click() { PageControl1->setCurrentIndex(1); }
-void TForm1::Bemutatkozs1Click() { PageControl1->setCurrentIndex(2); }
+void TForm1::Lexikon1Click() {
+    PageControl1->setCurrentIndex(0);
+}
+void TForm1::Keress1Click() {
+    PageControl1->setCurrentIndex(1);
+}
+void TForm1::Bemutatkozs1Click() {
+    PageControl1->setCurrentIndex(2);
+}
 
-void TForm1::Timer1Timer() { setPanelText(1, StatusText::clock(QDateTime::currentDateTime(), QLocale())); }
+void TForm1::Timer1Timer() {
+    setPanelText(1, StatusText::clock(QDateTime::currentDateTime(), QLocale()));
+}
 
 void TForm1::BitBtn1Click() {
     BusyCursor busy;
@@ -549,12 +576,24 @@ void TForm1::DBGrid1DblClick() {
     Form2->showEntry(m_model->term(row), m_model->meaning(row));
 }
 
-void TForm1::Label5Click() { AddressOpener::open(QStringLiteral("mailto:") + m_settings.maker.email); }
-void TForm1::Label6Click() { AddressOpener::open(m_settings.maker.home); }
-void TForm1::Label7Click() { AddressOpener::open(m_settings.maker.web2); }
-void TForm1::Label8Click() { AddressOpener::open(m_settings.maker.web3); }
-void TForm1::Label9Click() { AddressOpener::open(m_settings.maker.store); }
-void TForm1::Label17Click() { AddressOpener::open(Label17->text()); }
+void TForm1::Label5Click() {
+    AddressOpener::open(QStringLiteral("mailto:") + m_settings.maker.email);
+}
+void TForm1::Label6Click() {
+    AddressOpener::open(m_settings.maker.home);
+}
+void TForm1::Label7Click() {
+    AddressOpener::open(m_settings.maker.web2);
+}
+void TForm1::Label8Click() {
+    AddressOpener::open(m_settings.maker.web3);
+}
+void TForm1::Label9Click() {
+    AddressOpener::open(m_settings.maker.store);
+}
+void TForm1::Label17Click() {
+    AddressOpener::open(Label17->text());
+}
 
 bool TForm1::askExit() {
     ExitQuestion box(QApplication::activeWindow() ? QApplication::activeWindow() : this);

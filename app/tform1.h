@@ -29,7 +29,8 @@ class TForm2;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(const Settings& settings, const QString& lexiconImage = LexiconStore::defaultImage(),
+    explicit TForm1(const Settings& settings,
+                    const QString& lexiconImage = LexiconStore::defaultImage(),
                     QWidget* parent = nullptr);
     ~TForm1() override;
 

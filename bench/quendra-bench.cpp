@@ -4,14 +4,15 @@
 //
 //   quendra-bench startup QUENDRA BARE RUNS
 //   quendra-bench search DB RUNS
-//   quendra-bench memory DB            (one process per lexicon; prints "rss-startup KB rss-end KB")
-//   quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole | server-silent | server-sigstop
+//   quendra-bench memory DB            (one process per lexicon; prints "rss-startup KB rss-end
+//   KB") quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
+//   server-silent | server-sigstop
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,11 +22,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "adrotation.h"
@@ -57,8 +59,9 @@ double median(std::vector<double> v) {
 }
 
 void row(const QString& what, double ours, double floor, const QString& unit, const QString& goal) {
-    std::printf("| %s | %.2f %s | %.2f %s | %.2f× | %s |\n", qPrintable(what), ours, qPrintable(unit), floor,
-                qPrintable(unit), floor > 0 ? ours / floor : 0.0, qPrintable(goal));
+    std::printf("| %s | %.2f %s | %.2f %s | %.2f× | %s |\n", qPrintable(what), ours,
+                qPrintable(unit), floor, qPrintable(unit), floor > 0 ? ours / floor : 0.0,
+                qPrintable(goal));
     std::fflush(stdout);
 }
 
@@ -72,12 +75,28 @@ QString offlineConfig(const QString& dir) {
     const QString path = dir + QStringLiteral("/offline.ini");
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("[probe]\nhost=127.0.0.1\nport=%1\n[adserver]\nhost=127.0.0.1\nport=%2\n")
-                .arg(closedPort())
-                .arg(closedPort())
-                .toUtf8());
+    f.write(
+        QStringLiteral("[probe]\nhost=127.0.0.1\nport=%1\n[adserver]\nhost=127.0.0.1\nport=%2\n")
+            .arg(closedPort())
+            .arg(closedPort())
+            .toUtf8());
     return path;
 }
+
+// The main window on a given lexicon, offline, in a working directory of its own.
+struct OfflineWindow {
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> form;
+
+    explicit OfflineWindow(const QString& image) {
+        QDir::setCurrent(dir.path());
+        Settings settings = Settings::builtIn();
+        settings.probe = {QStringLiteral("127.0.0.1"), closedPort()};
+        form = std::make_unique<TForm1>(settings, image);
+        form->show();
+    }
+    bool ok() const { return !form->startupFailed(); }
+};
 
 // ---- start-up -------------------------------------------------------------------------------
 
@@ -96,7 +115,8 @@ double firstPaintMs(const QString& program, const QString& workDir, const QStrin
     const QByteArray out = p.readAllStandardOutput();
     const int at = out.indexOf("first-paint ");
     if (at < 0) {
-        std::fprintf(stderr, "%s: no first paint: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        std::fprintf(stderr, "%s: no first paint: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
         return -1;
     }
     const qint64 painted = out.mid(at + 12).trimmed().toLongLong();
@@ -117,10 +137,10 @@ int startup(const QString& quendra, const QString& bare, int runs) {
         floor.push_back(firstPaintMs(bare, dir.path(), config));
         withText.push_back(firstPaintMs(bare, dir.path(), config, text));
     }
-    row(QStringLiteral("start-up to first paint (offline, shipped lexicon) vs bare QMainWindow"), median(ours),
-        median(floor), QStringLiteral("ms"), QStringLiteral("≤ 1.3×"));
-    row(QStringLiteral("start-up to first paint vs bare QMainWindow showing one label"), median(ours), median(withText),
-        QStringLiteral("ms"), QStringLiteral("(reference)"));
+    row(QStringLiteral("start-up to first paint (offline, shipped lexicon) vs bare QMainWindow"),
+        median(ours), median(floor), QStringLiteral("ms"), QStringLiteral("≤ 1.3×"));
+    row(QStringLiteral("start-up to first paint vs bare QMainWindow showing one label"),
+        median(ours), median(withText), QStringLiteral("ms"), QStringLiteral("(reference)"));
     return 0;
 }
 
@@ -130,7 +150,9 @@ double sqliteSearchMs(sqlite3* db, const QString& text, qint64* count) {
     const QByteArray pattern = (QLatin1Char('%') + text + QLatin1Char('%')).toUtf8();
     const qint64 t0 = monotonicNs();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM (Select * FROM Data WHERE A like ?1 or B like ?1) A", -1, &st, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT COUNT(*) FROM (Select * FROM Data WHERE A like ?1 or B like ?1) A",
+                       -1, &st, nullptr);
     sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st) == SQLITE_ROW) *count = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
@@ -138,7 +160,8 @@ double sqliteSearchMs(sqlite3* db, const QString& text, qint64* count) {
     sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
     size_t bytes = 0;
     for (int i = 0; i < 50 && sqlite3_step(st) == SQLITE_ROW; ++i) {
-        for (int c = 0; c < 3; ++c) bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
+        for (int c = 0; c < 3; ++c)
+            bytes += size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
     }
     sqlite3_finalize(st);
     const qint64 t1 = monotonicNs();
@@ -147,21 +170,19 @@ double sqliteSearchMs(sqlite3* db, const QString& text, qint64* count) {
 }
 
 int search(const QString& image, int runs) {
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    Settings settings = Settings::builtIn();
-    settings.probe = {QStringLiteral("127.0.0.1"), closedPort()};
-    TForm1 form(settings, image);
-    form.show();
-    if (form.startupFailed()) return 1;
+    OfflineWindow window(image);
+    if (!window.ok()) return 1;
+    TForm1& form = *window.form;
     QApplication::processEvents();
     const qint64 rows = form.lexiconModel()->recordCount();
 
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(form.lexiconStore().filePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QList<QPair<QString, QString>> texts = {{QStringLiteral("many hits"), QStringLiteral("us")},
-                                                 {QStringLiteral("few hits"), QStringLiteral("Semmelweis")},
-                                                 {QStringLiteral("no hits"), QStringLiteral("qqxqq")}};
+    sqlite3_open_v2(QFile::encodeName(form.lexiconStore().filePath()).constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("many hits"), QStringLiteral("us")},
+        {QStringLiteral("few hits"), QStringLiteral("Semmelweis")},
+        {QStringLiteral("no hits"), QStringLiteral("qqxqq")}};
     for (const auto& [label, text] : texts) {
         std::vector<double> ours, floor;
         qint64 expected = 0;
@@ -171,7 +192,9 @@ int search(const QString& image, int runs) {
             form.BitBtn1->click();
             // The first screen of rows, as the grid reads them (drawing them is not counted,
             // as the floor draws nothing either).
-            const int visible = form.DBGrid1->viewport()->height() / form.DBGrid1->verticalHeader()->defaultSectionSize() + 1;
+            const int visible = form.DBGrid1->viewport()->height() /
+                                    form.DBGrid1->verticalHeader()->defaultSectionSize() +
+                                1;
             for (int r = 0; r < qMin(visible, form.lexiconModel()->rowCount()); ++r) {
                 form.lexiconModel()->data(form.lexiconModel()->index(r, 0));
                 form.lexiconModel()->data(form.lexiconModel()->index(r, 1));
@@ -180,12 +203,12 @@ int search(const QString& image, int runs) {
             floor.push_back(sqliteSearchMs(db, text, &expected));
         }
         if (form.Label12->text().toLongLong() != expected) {
-            std::fprintf(stderr, "count mismatch for %s: %s vs %lld\n", qPrintable(text), qPrintable(form.Label12->text()),
-                         static_cast<long long>(expected));
+            std::fprintf(stderr, "count mismatch for %s: %s vs %lld\n", qPrintable(text),
+                         qPrintable(form.Label12->text()), static_cast<long long>(expected));
             return 1;
         }
-        row(QStringLiteral("search, %1 rows, %2 (%3)").arg(rows).arg(label).arg(expected), median(ours), median(floor),
-            QStringLiteral("ms"), QStringLiteral("≤ 1.2×"));
+        row(QStringLiteral("search, %1 rows, %2 (%3)").arg(rows).arg(label).arg(expected),
+            median(ours), median(floor), QStringLiteral("ms"), QStringLiteral("≤ 1.2×"));
     }
     sqlite3_close(db);
     return 0;
@@ -207,13 +230,9 @@ long currentRssKb() {
 }
 
 int memory(const QString& image) {
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    Settings settings = Settings::builtIn();
-    settings.probe = {QStringLiteral("127.0.0.1"), closedPort()};
-    TForm1 form(settings, image);
-    form.show();
-    if (form.startupFailed()) return 1;
+    OfflineWindow window(image);
+    if (!window.ok()) return 1;
+    TForm1& form = *window.form;
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
     const long atStart = peakRssKb();
     LexiconModel* model = form.lexiconModel();
@@ -223,8 +242,8 @@ int memory(const QString& image) {
     }
     form.DBGrid1->scrollToBottom();
     form.DBGrid1->viewport()->repaint();
-    std::printf("rows %lld rss-startup %ld rss-end %ld rss-now %ld\n", static_cast<long long>(model->rowCount()), atStart,
-                peakRssKb(), currentRssKb());
+    std::printf("rows %lld rss-startup %ld rss-end %ld rss-now %ld\n",
+                static_cast<long long>(model->rowCount()), atStart, peakRssKb(), currentRssKb());
     return 0;
 }
 
@@ -269,7 +288,8 @@ int responsive(const QString& mode, int seconds, const QString& config) {
         while (QTcpSocket* s = silent.nextPendingConnection()) held << s;  // never greets
     });
     if (mode == QLatin1String("idle") || mode == QLatin1String("probe-blackhole")) {
-        settings.probe = {QStringLiteral("127.0.0.1"), mode == QLatin1String("idle") ? closedPort() : blackHolePort(&keep)};
+        settings.probe = {QStringLiteral("127.0.0.1"),
+                          mode == QLatin1String("idle") ? closedPort() : blackHolePort(&keep)};
     } else if (mode == QLatin1String("server-silent")) {
         settings.probe = {QStringLiteral("127.0.0.1"), int(accepting.serverPort())};
         settings.adServer.host = QStringLiteral("127.0.0.1");
@@ -279,13 +299,15 @@ int responsive(const QString& mode, int seconds, const QString& config) {
     form.show();
     if (mode == QLatin1String("idle")) form.Timer2->stop();
     form.Timer2->setInterval(qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS") > 0
-                                 ? qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS") : 14000);
+                                 ? qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS")
+                                 : 14000);
 
     if (mode == QLatin1String("server-sigstop")) {
         // Online first, then the server freezes under the open connection.
         QElapsedTimer wait;
         wait.start();
-        while (!form.v_conn && wait.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (!form.v_conn && wait.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         if (!form.v_conn) {
             std::fprintf(stderr, "server never came online\n");
             return 1;
@@ -322,7 +344,8 @@ int responsive(const QString& mode, int seconds, const QString& config) {
     tick.start();
     QElapsedTimer run;
     run.start();
-    while (run.elapsed() < seconds * 1000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    while (run.elapsed() < seconds * 1000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     tick.stop();
     std::printf("worst-lateness-ms %.2f rotations %d error-boxes %d\n", worst, rotations, boxes);
     for (int fd : keep) ::close(fd);
@@ -347,7 +370,8 @@ int rotations(const QString& config, int n) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() >= 5 && a[1] == QLatin1String("startup")) return startup(a[2], a[3], a[4].toInt());

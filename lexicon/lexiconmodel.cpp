@@ -28,8 +28,10 @@ bool LexiconModel::open(const QSqlDatabase& db, const LexiconQuery& query) {
         query.bindPattern(count);
         ok = count.exec() && count.next();
     }
-    if (ok) m_total = count.value(0).toLongLong();
-    else m_error = count.lastError().text();
+    if (ok)
+        m_total = count.value(0).toLongLong();
+    else
+        m_error = count.lastError().text();
     count.finish();
 
     if (ok) {
@@ -85,7 +87,8 @@ std::optional<LexiconModel::Page> LexiconModel::readPage(qint64 afterId) const {
     Page page;
     page.reserve(kPageSize);
     while (m_pageQuery.next()) {
-        page.push_back(Row{m_pageQuery.value(0).toLongLong(), trimTrailing(m_pageQuery.value(1).toString()),
+        page.push_back(Row{m_pageQuery.value(0).toLongLong(),
+                           trimTrailing(m_pageQuery.value(1).toString()),
                            trimTrailing(m_pageQuery.value(2).toString())});
     }
     m_pageQuery.finish();
@@ -113,7 +116,8 @@ const LexiconModel::Row* LexiconModel::rowAt(int row) const {
         const Page& p = it->second.first;
         return offset < int(p.size()) ? &p[size_t(offset)] : nullptr;
     }
-    const qint64 after = page == 0 ? std::numeric_limits<qint64>::min() : m_pageEnd[size_t(page - 1)];
+    const qint64 after =
+        page == 0 ? std::numeric_limits<qint64>::min() : m_pageEnd[size_t(page - 1)];
     std::optional<Page> rows = readPage(after);
     if (!rows) return nullptr;
     const Page& p = remember(page, std::move(*rows));
@@ -143,9 +147,13 @@ bool LexiconModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && m_open && !m_atEnd;
 }
 
-int LexiconModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_fetched; }
+int LexiconModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_fetched;
+}
 
-int LexiconModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int LexiconModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2;
+}
 
 QVariant LexiconModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
@@ -155,7 +163,8 @@ QVariant LexiconModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LexiconModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     if (role == Qt::DisplayRole) {
         return section == kColumnTerm ? QStringLiteral("Kifejezés") : QStringLiteral("Jelentés");
     }

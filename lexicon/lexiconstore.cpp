@@ -31,7 +31,8 @@ bool writeAll(int fd, const char* data, qint64 size) {
 
 LexiconStore::LexiconStore(QString imagePath)
     : m_image(std::move(imagePath)),
-      m_connection(QStringLiteral("quendra-lexicon-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1))) {}
+      m_connection(
+          QStringLiteral("quendra-lexicon-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1))) {}
 
 LexiconStore::~LexiconStore() {
     disconnect();
@@ -44,7 +45,8 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
 
     m_path = QDir::toNativeSeparators(QDir(dir).filePath(QLatin1String(kFileName)));
     // No O_TRUNC: the file may belong to another running copy until the lock says otherwise.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return Result::WriteFailed;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
@@ -55,7 +57,8 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
     QByteArray chunk;
     while (!image.atEnd()) {
         chunk = image.read(1 << 16);
-        if (chunk.isEmpty() && image.error() != QFileDevice::NoError) return Result::ImageUnreadable;
+        if (chunk.isEmpty() && image.error() != QFileDevice::NoError)
+            return Result::ImageUnreadable;
         if (!writeAll(fd, chunk.constData(), chunk.size())) return Result::WriteFailed;
     }
     return Result::Ok;
@@ -71,8 +74,8 @@ LexiconStore::Result LexiconStore::connect() {
     if (!db.open()) return Result::OpenFailed;
 
     static const char* const pragmas[] = {
-        "PRAGMA cache_size = 500",    "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA synchronous = OFF",
-        "PRAGMA journal_mode = OFF",  "PRAGMA foreign_keys = ON",
+        "PRAGMA cache_size = 500",   "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA synchronous = OFF",
+        "PRAGMA journal_mode = OFF", "PRAGMA foreign_keys = ON",
     };
     for (const char* sql : pragmas) {
         QSqlQuery q(db);
@@ -110,7 +113,9 @@ void LexiconStore::removeFile() {
     m_lockFd = -1;
 }
 
-QSqlDatabase LexiconStore::database() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase LexiconStore::database() const {
+    return QSqlDatabase::database(m_connection, false);
+}
 
 bool LexiconStore::isConnected() const {
     return QSqlDatabase::contains(m_connection) && database().isOpen();
@@ -118,12 +123,18 @@ bool LexiconStore::isConnected() const {
 
 QString LexiconStore::message(Result r) {
     switch (r) {
-        case Result::ImageUnreadable: return QStringLiteral("Hiba történt - 1 !");
-        case Result::WriteFailed: return QStringLiteral("Hiba történt - 2 !");
-        case Result::FileMissing: return QStringLiteral("Nem található az adatállomány !");
-        case Result::OpenFailed: return QStringLiteral("Adatállomány nem nyitható meg !");
-        case Result::QueryFailed: return QStringLiteral("Lekérdezés nem hajtható végre !");
-        case Result::Ok: break;
+        case Result::ImageUnreadable:
+            return QStringLiteral("Hiba történt - 1 !");
+        case Result::WriteFailed:
+            return QStringLiteral("Hiba történt - 2 !");
+        case Result::FileMissing:
+            return QStringLiteral("Nem található az adatállomány !");
+        case Result::OpenFailed:
+            return QStringLiteral("Adatállomány nem nyitható meg !");
+        case Result::QueryFailed:
+            return QStringLiteral("Lekérdezés nem hajtható végre !");
+        case Result::Ok:
+            break;
     }
     return QString();
 }

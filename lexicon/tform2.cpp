@@ -79,7 +79,8 @@ void TForm2::showEntry(const QString& term, const QString& meaning) {
 void TForm2::showEvent(QShowEvent* event) {
     if (!m_placed) {
         // First time centred on the screen, afterwards wherever the user left it.
-        const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        const QScreen* screen =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen->availableGeometry();
         m_lastPos = area.center() - QPoint(width() / 2, height() / 2);
         m_placed = true;

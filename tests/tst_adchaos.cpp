@@ -19,14 +19,16 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         for (int azon = 1; azon <= 4; ++azon)
-            QVERIFY(server.exec(adRowSql(azon) + u';' + adContentSql(azon, QStringLiteral("H%1").arg(azon))));
+            QVERIFY(server.exec(adRowSql(azon) + u';' +
+                                adContentSql(azon, QStringLiteral("H%1").arg(azon))));
         ProbeHost probe;
-        AdRotation rotation({QStringLiteral("127.0.0.1"), server.port(), server.database(), server.user(),
-                             server.password(), 2, 2, 2},
+        AdRotation rotation({QStringLiteral("127.0.0.1"), server.port(), server.database(),
+                             server.user(), server.password(), 2, 2, 2},
                             {QStringLiteral("127.0.0.1"), probe.port(), 2000});
 
         const int seconds = qEnvironmentVariableIntValue("QUENDRA_CHAOS_SECONDS") > 0
-                                ? qEnvironmentVariableIntValue("QUENDRA_CHAOS_SECONDS") : 60;
+                                ? qEnvironmentVariableIntValue("QUENDRA_CHAOS_SECONDS")
+                                : 60;
         std::atomic<bool> stop{false};
         std::atomic<int> faults{0};
         std::unique_ptr<QThread> chaos(QThread::create([&] {
@@ -63,9 +65,12 @@ private Q_SLOTS:
         while (clock.elapsed() < seconds * 1000) {
             const RotationResult r = rotation.rotate();
             ++rotations;
-            if (r.shown) ++shown[r.azon];
-            else if (!r.conn) ++offline;
-            else ++errors;
+            if (r.shown)
+                ++shown[r.azon];
+            else if (!r.conn)
+                ++offline;
+            else
+                ++errors;
             if (r.countUncertain) ++uncertain[r.azon];
         }
         stop = true;
@@ -83,17 +88,25 @@ private Q_SLOTS:
         }
         QVERIFY2(back, "no advertisement after the server came back");
 
-        qInfo("%d rotations, %d faults, %d offline, %d errors, %d uncertain counts", rotations, faults.load(), offline,
-              errors, int(std::accumulate(uncertain.begin(), uncertain.end(), 0)));
+        qInfo("%d rotations, %d faults, %d offline, %d errors, %d uncertain counts", rotations,
+              faults.load(), offline, errors,
+              int(std::accumulate(uncertain.begin(), uncertain.end(), 0)));
         QVERIFY(faults > 5);
         QVERIFY(offline > 0);
         QVERIFY(rotations > 500);
         for (int azon = 1; azon <= 4; ++azon) {
             const int onServer =
-                server.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = %1").arg(azon)).toInt();
-            QVERIFY2(onServer >= shown.value(azon) && onServer <= shown.value(azon) + uncertain.value(azon),
+                server
+                    .value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = %1")
+                               .arg(azon))
+                    .toInt();
+            QVERIFY2(onServer >= shown.value(azon) &&
+                         onServer <= shown.value(azon) + uncertain.value(azon),
                      qPrintable(QStringLiteral("AZON %1: server %2, shown %3, uncertain %4")
-                                    .arg(azon).arg(onServer).arg(shown.value(azon)).arg(uncertain.value(azon))));
+                                    .arg(azon)
+                                    .arg(onServer)
+                                    .arg(shown.value(azon))
+                                    .arg(uncertain.value(azon))));
         }
     }
 };

@@ -16,13 +16,21 @@ struct Probe {
 };
 
 AdServerParams serverParams(const TestMariaDb& s, int timeoutS = 3) {
-    return {QStringLiteral("127.0.0.1"), s.port(), s.database(), s.user(), s.password(), timeoutS, timeoutS, timeoutS};
+    return {QStringLiteral("127.0.0.1"),
+            s.port(),
+            s.database(),
+            s.user(),
+            s.password(),
+            timeoutS,
+            timeoutS,
+            timeoutS};
 }
 
 int counter(TestMariaDb& s, int azon) {
-    return s.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = %1").arg(azon)).toInt();
+    return s
+        .value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = %1").arg(azon))
+        .toInt();
 }
-
 
 }  // namespace
 
@@ -34,9 +42,10 @@ private Q_SLOTS:
     void drawsAndCounts() {
         TestMariaDb server;
         QVERIFY(server.ok());
-        for (int azon : {1, 2, 3, 4, 5}) QVERIFY(server.exec(adContentSql(azon, QStringLiteral("Hirdetés %1").arg(azon))));
-        QVERIFY(server.exec(adRowSql(1) + u';' + adRowSql(2, {{"HATRALEVOKLIKK", "0"}}) + u';' + adRowSql(3) + u';' +
-                            adRowSql(4, {{"TIP", "2"}}) + u';' + adRowSql(5)));
+        for (int azon : {1, 2, 3, 4, 5})
+            QVERIFY(server.exec(adContentSql(azon, QStringLiteral("Hirdetés %1").arg(azon))));
+        QVERIFY(server.exec(adRowSql(1) + u';' + adRowSql(2, {{"HATRALEVOKLIKK", "0"}}) + u';' +
+                            adRowSql(3) + u';' + adRowSql(4, {{"TIP", "2"}}) + u';' + adRowSql(5)));
         Probe probe;
         AdRotation rotation(serverParams(server), probe.params());
         QMap<qlonglong, int> shown;
@@ -45,7 +54,8 @@ private Q_SLOTS:
             const RotationResult r = rotation.rotate();
             QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
             QVERIFY(r.conn && r.shown);
-            QVERIFY2(r.azon == 1 || r.azon == 3 || r.azon == 5, qPrintable(QString::number(r.azon)));
+            QVERIFY2(r.azon == 1 || r.azon == 3 || r.azon == 5,
+                     qPrintable(QString::number(r.azon)));
             QVERIFY(r.pick != previousPick);
             previousPick = r.pick;
             QCOMPARE(r.title, QStringLiteral("Hirdetés %1").arg(r.azon));
@@ -60,7 +70,10 @@ private Q_SLOTS:
     // With one or two eligible the same may come again; the draw itself never loops forever.
     void fewEligible() {
         int calls = 0;
-        const AdRotation::Uniform alwaysOne = [&](int) { ++calls; return 1; };
+        const AdRotation::Uniform alwaysOne = [&](int) {
+            ++calls;
+            return 1;
+        };
         QCOMPARE(AdRotation::draw(1, 1, alwaysOne), 1);
         QCOMPARE(AdRotation::draw(2, 1, alwaysOne), 1);
         QCOMPARE(calls, 2);
@@ -75,10 +88,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("link");
-        QTest::newRow("all shown, middle NULL") << "SORB=NULL" << "Cím" << "első sor  harmadik sor" << "https://ad1.example.net/";
-        QTest::newRow("middle hidden") << "BMEGJELEN=0" << "Cím" << "első sor harmadik sor" << "https://ad1.example.net/";
-        QTest::newRow("flag NULL hides") << "AMEGJELEN=NULL,CMEGJELEN=0" << "Cím" << "második sor" << "https://ad1.example.net/";
-        QTest::newRow("title and link NULL") << "CIM=NULL,LINK=NULL" << "" << "első sor második sor harmadik sor" << "";
+        QTest::newRow("all shown, middle NULL") << "SORB=NULL"
+                                                << "Cím"
+                                                << "első sor  harmadik sor"
+                                                << "https://ad1.example.net/";
+        QTest::newRow("middle hidden") << "BMEGJELEN=0"
+                                       << "Cím"
+                                       << "első sor harmadik sor"
+                                       << "https://ad1.example.net/";
+        QTest::newRow("flag NULL hides") << "AMEGJELEN=NULL,CMEGJELEN=0"
+                                         << "Cím"
+                                         << "második sor"
+                                         << "https://ad1.example.net/";
+        QTest::newRow("title and link NULL") << "CIM=NULL,LINK=NULL"
+                                             << ""
+                                             << "első sor második sor harmadik sor"
+                                             << "";
     }
     void contentLines() {
         QFETCH(QString, overrides);
@@ -88,7 +113,8 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QMap<QString, QString> o;
-        for (const QString& kv : overrides.split(u',')) o.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        for (const QString& kv : overrides.split(u','))
+            o.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Cím"), o)));
         Probe probe;
         AdRotation rotation(serverParams(server), probe.params());
@@ -105,13 +131,21 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
-        const qlonglong connectionsBefore = server.value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'CONNECTIONS'")).toLongLong();
+        const qlonglong connectionsBefore =
+            server
+                .value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                      "WHERE VARIABLE_NAME = 'CONNECTIONS'"))
+                .toLongLong();
         AdRotation offline(serverParams(server), {QStringLiteral("127.0.0.1"), closedPort(), 2000});
         const RotationResult r = offline.rotate();
         QVERIFY(!r.conn && !r.shown);
         QCOMPARE(offline.link().probesMade(), 3);
         QCOMPARE(offline.link().connectsMade(), 0);
-        const qlonglong connectionsAfter = server.value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'CONNECTIONS'")).toLongLong();
+        const qlonglong connectionsAfter =
+            server
+                .value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                      "WHERE VARIABLE_NAME = 'CONNECTIONS'"))
+                .toLongLong();
         QCOMPARE(connectionsAfter, connectionsBefore + 1);  // only the root connection asking
         QCOMPARE(counter(server, 1), 0);
 
@@ -176,7 +210,8 @@ private Q_SLOTS:
         const RotationResult missing = rotation.rotate();
         QVERIFY(!missing.shown);
         QVERIFY2(missing.error.contains(QStringLiteral("TIP")), qPrintable(missing.error));
-        QVERIFY(server.exec(QStringLiteral("ALTER TABLE tbl_Hdetes_sum ADD COLUMN TIP INT; UPDATE tbl_Hdetes_sum SET TIP = 1")));
+        QVERIFY(server.exec(QStringLiteral(
+            "ALTER TABLE tbl_Hdetes_sum ADD COLUMN TIP INT; UPDATE tbl_Hdetes_sum SET TIP = 1")));
         QVERIFY(recovers("column back"));
     }
 
@@ -185,8 +220,8 @@ private Q_SLOTS:
         QTcpServer silent;  // accepts into its backlog, never greets
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         Probe probe;
-        AdRotation rotation({QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("x"), QStringLiteral("y"),
-                             QStringLiteral("z"), 1, 1, 1},
+        AdRotation rotation({QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("x"),
+                             QStringLiteral("y"), QStringLiteral("z"), 1, 1, 1},
                             probe.params());
         const RotationResult r = rotation.rotate();
         QVERIFY(!r.conn && !r.shown && r.error.isEmpty());

@@ -1,31 +1,20 @@
 // The advertisement strip in the real main window, against a real MariaDB server.
-#include <QDir>
-#include <QLabel>
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
 #include "adrotator.h"
 #include "clickablelabel.h"
-#include "tform1.h"
 #include "testsupport.h"
+#include "tform1.h"
 
 namespace {
-
-class WorkDir {
-public:
-    WorkDir() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~WorkDir() { QDir::setCurrent(m_old); }
-    QString file() const { return m_dir.filePath(QStringLiteral("Quendra.db")); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_old;
-};
 
 Settings settingsFor(const TestMariaDb* server, int probePort) {
     Settings s = Settings::builtIn();
@@ -39,7 +28,6 @@ Settings settingsFor(const TestMariaDb* server, int probePort) {
     return s;
 }
 
-
 }  // namespace
 
 class TestAdStrip : public QObject {
@@ -48,21 +36,29 @@ private Q_SLOTS:
     void showsServerAdvertisement() {
         TestMariaDb server;
         QVERIFY(server.ok());
-        QVERIFY(server.exec(adRowSql(3) + u';' + adContentSql(3, QStringLiteral("Latin nyelvtanfolyam"),
-                                                               {{"LINK", "'https://tanfolyam.example.net/'"}})));
+        QVERIFY(server.exec(adRowSql(3) + u';' +
+                            adContentSql(3, QStringLiteral("Latin nyelvtanfolyam"),
+                                         {{"LINK", "'https://tanfolyam.example.net/'"}})));
         ProbeHost probe;
         WorkDir wd;
         TForm1 form(settingsFor(&server, probe.port()));
         form.show();
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label13->text(), QStringLiteral("Latin nyelvtanfolyam"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Label13->text(), QStringLiteral("Latin nyelvtanfolyam"),
+                                  10000);
         QCOMPARE(form.Label14->text(), QStringLiteral("első sor második sor harmadik sor"));
         QCOMPARE(form.Label17->text(), QStringLiteral("https://tanfolyam.example.net/"));
         QVERIFY(form.v_conn);
-        QCOMPARE(server.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 3")).toInt(), 1);
+        QCOMPARE(
+            server.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 3"))
+                .toInt(),
+            1);
 
         // A tick's rotation counts once more; clicking the link line opens the link.
         form.Timer2->setInterval(50);
-        QTRY_VERIFY_WITH_TIMEOUT(server.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 3")).toInt() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            server.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 3"))
+                    .toInt() >= 3,
+            10000);
         form.Timer2->stop();
         OpenedAddresses opened;
         QTest::mouseClick(form.Label14, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
@@ -82,8 +78,9 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!form.adRotator()->busy(), 10000);
             QTRY_VERIFY(!form.Label13->text().isEmpty());
             QVERIFY(titles.contains(form.Label13->text()));
-            const auto& ad = *std::find_if(settings.houseAds.begin(), settings.houseAds.end(),
-                                           [&](const HouseAd& a) { return a.title == form.Label13->text(); });
+            const auto& ad =
+                *std::find_if(settings.houseAds.begin(), settings.houseAds.end(),
+                              [&](const HouseAd& a) { return a.title == form.Label13->text(); });
             QCOMPARE(form.Label14->text(), ad.text);
             QCOMPARE(form.Label17->text(), ad.link);
             seen.insert(form.Label13->text());
@@ -103,13 +100,15 @@ private Q_SLOTS:
         TForm1 form(settingsFor(&server, probe.port()));
         form.show();
         QTRY_COMPARE_WITH_TIMEOUT(form.Label13->text(), QStringLiteral("Első"), 10000);
-        QVERIFY(server.exec(QStringLiteral("ALTER TABLE tbl_Hdetes_sum DROP COLUMN HATRALEVOKLIKK")));
+        QVERIFY(
+            server.exec(QStringLiteral("ALTER TABLE tbl_Hdetes_sum DROP COLUMN HATRALEVOKLIKK")));
         SeenBox box;
         answerNextBox(&box, QMessageBox::Ok);
         form.ShowNextAd();
         QTRY_VERIFY_WITH_TIMEOUT(box.seen, 10000);
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.startsWith(QStringLiteral("Hirdetés: ")) && box.text.contains(QStringLiteral("HATRALEVOKLIKK")),
+        QVERIFY2(box.text.startsWith(QStringLiteral("Hirdetés: ")) &&
+                     box.text.contains(QStringLiteral("HATRALEVOKLIKK")),
                  qPrintable(box.text));
         QCOMPARE(form.Label13->text(), QStringLiteral("Első"));
     }

@@ -31,9 +31,12 @@ private Q_SLOTS:
         QCOMPARE(written.readAll(), expected);
 
         sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY,
+                                 nullptr),
+                 SQLITE_OK);
         sqlite3_stmt* st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "SELECT COUNT(*), MAX(length(A)), MAX(length(B)) FROM Data", -1, &st, nullptr),
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT COUNT(*), MAX(length(A)), MAX(length(B)) FROM Data",
+                                    -1, &st, nullptr),
                  SQLITE_OK);
         QCOMPARE(sqlite3_step(st), SQLITE_ROW);
         QCOMPARE(sqlite3_column_int64(st, 0), qint64(shippedEntries().size()));

@@ -11,12 +11,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("problem");
         QTest::newRow("no tab") << QByteArray("ad hoc alkalmi") << "expected term<TAB>meaning";
-        QTest::newRow("two tabs") << QByteArray("ad hoc\talkalmi\tmég") << "expected term<TAB>meaning";
+        QTest::newRow("two tabs") << QByteArray("ad hoc\talkalmi\tmég")
+                                  << "expected term<TAB>meaning";
         QTest::newRow("empty meaning") << QByteArray("ad hoc\t") << "empty field";
-        QTest::newRow("trailing blank") << QByteArray("ad hoc \talkalmi") << "white space at the edge";
+        QTest::newRow("trailing blank")
+            << QByteArray("ad hoc \talkalmi") << "white space at the edge";
         QTest::newRow("control") << QByteArray("ad hoc\talkalmi\x07 eset") << "control character";
         QTest::newRow("tilde o") << QByteArray("ad hoc\tel\xc3\xb5sz\xc3\xb6r") << "õ/û";
-        QTest::newRow("long term") << QByteArray(51, 'a') + "\tx" << "term longer than 50";
+        QTest::newRow("long term") << QByteArray(51, 'a') + "\tx"
+                                   << "term longer than 50";
         QTest::newRow("long meaning") << "a\t" + QByteArray(651, 'x') << "meaning longer than 650";
         QTest::newRow("bad utf-8") << QByteArray("ad hoc\talkalmi \xff") << "not valid UTF-8";
     }
@@ -40,7 +43,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("x.tsv"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write((QString(50, QChar(0x0151)) + u'\t' + QString(650, QChar(0x0171)) + u'\n').toUtf8());
+        f.write(
+            (QString(50, QChar(0x0151)) + u'\t' + QString(650, QChar(0x0171)) + u'\n').toUtf8());
         f.close();
         QVERIFY(LexiconSource::read(path).problems.isEmpty());
     }
@@ -59,12 +63,13 @@ private Q_SLOTS:
 
     // Alphabetical ignoring case and accents: "déjà vu" sorts with "deja vu", "Ab ovo" with "ab".
     void order() {
-        const QStringList sorted = {QStringLiteral("a priori"), QStringLiteral("Ab ovo"),
-                                    QStringLiteral("abusus"), QStringLiteral("déjà vu"),
-                                    QStringLiteral("Deus ex machina"), QStringLiteral("öko"),
-                                    QStringLiteral("opus")};
+        const QStringList sorted = {
+            QStringLiteral("a priori"), QStringLiteral("Ab ovo"),          QStringLiteral("abusus"),
+            QStringLiteral("déjà vu"),  QStringLiteral("Deus ex machina"), QStringLiteral("öko"),
+            QStringLiteral("opus")};
         LexiconSource src;
-        for (int i = 0; i < sorted.size(); ++i) src.entries.push_back({sorted[i], QStringLiteral("x"), i + 1});
+        for (int i = 0; i < sorted.size(); ++i)
+            src.entries.push_back({sorted[i], QStringLiteral("x"), i + 1});
         QVERIFY2(src.orderProblems().isEmpty(), qPrintable(src.orderProblems().join(u'\n')));
         std::swap(src.entries[1], src.entries[4]);
         QCOMPARE(src.orderProblems().size(), 2);

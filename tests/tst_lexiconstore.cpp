@@ -33,7 +33,8 @@ QString text(sqlite3* db, const char* sql) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     QString v;
-    if (sqlite3_step(st) == SQLITE_ROW) v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (sqlite3_step(st) == SQLITE_ROW)
+        v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return v;
 }
@@ -53,17 +54,20 @@ private Q_SLOTS:
         QCOMPARE(store.connect(), LexiconStore::Result::Ok);
 
         sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(store.filePath()).constData(), &db, SQLITE_OPEN_READONLY,
-                                 nullptr),
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(store.filePath()).constData(), &db,
+                                 SQLITE_OPEN_READONLY, nullptr),
                  SQLITE_OK);
         QCOMPARE(pragma(db, "PRAGMA page_size"), 1024);
         QCOMPARE(pragma(db, "PRAGMA freelist_count"), 0);
         QCOMPARE(pragma(db, "PRAGMA schema_version") > 0, true);
         QCOMPARE(text(db, "PRAGMA encoding"), QStringLiteral("UTF-8"));
-        QCOMPARE(text(db, "SELECT group_concat(name || ' ' || type, ',') FROM pragma_table_info('Data')"),
-                 QStringLiteral("A TEXT(50),B TEXT(650),KERESENDO TEXT(1)"));
-        QCOMPARE(text(db, "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
-                          "WHERE type = 'index' ORDER BY name)"),
+        QCOMPARE(
+            text(db,
+                 "SELECT group_concat(name || ' ' || type, ',') FROM pragma_table_info('Data')"),
+            QStringLiteral("A TEXT(50),B TEXT(650),KERESENDO TEXT(1)"));
+        QCOMPARE(text(db,
+                      "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                      "WHERE type = 'index' ORDER BY name)"),
                  QStringLiteral("ind_A,ind_keresendo"));
         QCOMPARE(pragma(db, "SELECT COUNT(*) FROM Data"), qint64(shippedEntries().size()));
         QCOMPARE(pragma(db, "SELECT COUNT(*) FROM Data WHERE KERESENDO <> ''"), 0);
@@ -98,14 +102,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("message");
-        QTest::newRow("image missing") << "image-missing" << int(LexiconStore::Result::ImageUnreadable)
-                                       << "Hiba történt - 1 !";
-        QTest::newRow("read-only directory") << "read-only" << int(LexiconStore::Result::WriteFailed)
-                                             << "Hiba történt - 2 !";
-        QTest::newRow("directory in the way") << "directory" << int(LexiconStore::Result::WriteFailed)
-                                              << "Hiba történt - 2 !";
-        QTest::newRow("file gone before opening") << "vanished" << int(LexiconStore::Result::FileMissing)
-                                                  << "Nem található az adatállomány !";
+        QTest::newRow("image missing")
+            << "image-missing" << int(LexiconStore::Result::ImageUnreadable)
+            << "Hiba történt - 1 !";
+        QTest::newRow("read-only directory")
+            << "read-only" << int(LexiconStore::Result::WriteFailed) << "Hiba történt - 2 !";
+        QTest::newRow("directory in the way")
+            << "directory" << int(LexiconStore::Result::WriteFailed) << "Hiba történt - 2 !";
+        QTest::newRow("file gone before opening")
+            << "vanished" << int(LexiconStore::Result::FileMissing)
+            << "Nem található az adatállomány !";
         QTest::newRow("not a database") << "corrupt" << int(LexiconStore::Result::OpenFailed)
                                         << "Adatállomány nem nyitható meg !";
     }
@@ -116,10 +122,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QString image = LexiconStore::defaultImage();
         QString target = dir.path();
-        if (situation == QLatin1String("image-missing")) image = dir.filePath(QStringLiteral("nowhere.db"));
+        if (situation == QLatin1String("image-missing"))
+            image = dir.filePath(QStringLiteral("nowhere.db"));
         // /proc refuses new files even to root, which a chmod'ed directory would not.
         if (situation == QLatin1String("read-only")) target = QStringLiteral("/proc");
-        if (situation == QLatin1String("directory")) QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Quendra.db")));
+        if (situation == QLatin1String("directory"))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Quendra.db")));
         if (situation == QLatin1String("corrupt")) {
             image = dir.filePath(QStringLiteral("garbage.bin"));
             QFile g(image);
@@ -152,7 +160,8 @@ private Q_SLOTS:
         LexiconModel model;
         QVERIFY(!model.open(store.database(), LexiconQuery::all()));
         QVERIFY(model.lastError().contains(QStringLiteral("Data")));
-        QCOMPARE(LexiconStore::message(LexiconStore::Result::QueryFailed), QStringLiteral("Lekérdezés nem hajtható végre !"));
+        QCOMPARE(LexiconStore::message(LexiconStore::Result::QueryFailed),
+                 QStringLiteral("Lekérdezés nem hajtható végre !"));
     }
 
     // A second copy in the same directory is refused and leaves the first copy's file alone.

@@ -15,23 +15,10 @@
 
 #include "errorbox.h"
 #include "lexiconmodel.h"
-#include "tform1.h"
 #include "testsupport.h"
+#include "tform1.h"
 
 namespace {
-
-// Runs each test in a fresh working directory, as a user starting the program there.
-class WorkDir {
-public:
-    WorkDir() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~WorkDir() { QDir::setCurrent(m_old); }
-    QString path() const { return m_dir.path(); }
-    QString file() const { return m_dir.filePath(QStringLiteral("Quendra.db")); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_old;
-};
 
 int expectedHits(const QString& text) {
     int n = 0;
@@ -40,7 +27,9 @@ int expectedHits(const QString& text) {
     return n;
 }
 
-void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+void click(QPushButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton);
+}
 
 }  // namespace
 
@@ -64,7 +53,8 @@ private Q_SLOTS:
         QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("Keresés"));
         QCOMPARE(form.Edit1->text(), QString());
         const auto entries = shippedEntries();
-        QCOMPARE(form.DBGrid1->model()->rowCount(), qMin(int(entries.size()), LexiconModel::kPageSize));
+        QCOMPARE(form.DBGrid1->model()->rowCount(),
+                 qMin(int(entries.size()), LexiconModel::kPageSize));
         QCOMPARE(form.DBGrid1->model()->index(0, 0).data().toString(), entries.first().first);
         QCOMPARE(form.DBGrid1->currentIndex().row(), 0);
         QCOMPARE(form.GroupBox1->title(), QStringLiteral(" Hirdetés "));
@@ -75,16 +65,18 @@ private Q_SLOTS:
         WorkDir wd;
         TForm1 form(Settings::builtIn());
         form.show();
-        const QList<QPair<QAction*, int>> items = {{form.Keress1, 1}, {form.Keress1, 1}, {form.Bemutatkozs1, 2},
-                                                  {form.Lexikon1, 0}};
+        const QList<QPair<QAction*, int>> items = {
+            {form.Keress1, 1}, {form.Keress1, 1}, {form.Bemutatkozs1, 2}, {form.Lexikon1, 0}};
         for (const auto& [action, page] : items) {
             action->trigger();
             QCOMPARE(form.PageControl1->currentIndex(), page);
         }
         QStringList captions;
-        for (QAction* a : form.Lehetsgek1->actions()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : form.Lehetsgek1->actions())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(captions, (QStringList{QStringLiteral("Lexikon"), QStringLiteral("Keresés"),
-                                        QStringLiteral("Bemutatkozás"), QStringLiteral("-"), QStringLiteral("Kilépés")}));
+                                        QStringLiteral("Bemutatkozás"), QStringLiteral("-"),
+                                        QStringLiteral("Kilépés")}));
     }
 
     void searchAndReset_data() {
@@ -109,7 +101,8 @@ private Q_SLOTS:
         for (int r = 0; r < form.DBGrid1->model()->rowCount(); ++r) {
             const QString term = form.DBGrid1->model()->index(r, 0).data().toString();
             const QString meaning = form.DBGrid1->model()->index(r, 1).data().toString();
-            QVERIFY2(containsLikeSqlite(term, text) || containsLikeSqlite(meaning, text), qPrintable(term));
+            QVERIFY2(containsLikeSqlite(term, text) || containsLikeSqlite(meaning, text),
+                     qPrintable(term));
         }
         QCOMPARE(form.Edit1->text(), text);  // the search keeps the text
 
@@ -140,7 +133,8 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseMove(form.DBGrid1->viewport(), QPoint(40, 40));
-        QTRY_COMPARE(form.panelText(0), QStringLiteral("Dupla klikk: aktuális tétel megtekintése."));
+        QTRY_COMPARE(form.panelText(0),
+                     QStringLiteral("Dupla klikk: aktuális tétel megtekintése."));
 
         form.Lehetsgek1->popup(form.mapToGlobal(QPoint(10, 10)));
         QVERIFY(QTest::qWaitForWindowExposed(form.Lehetsgek1));
@@ -158,19 +152,26 @@ private Q_SLOTS:
         QCOMPARE(form.panelText(1), QString());  // empty until the first tick
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(!form.panelText(1).isEmpty(), 2500);
-        QVERIFY(form.panelText(1).startsWith(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
+        QVERIFY(form.panelText(1).startsWith(
+            QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
     }
 
     // Each start-up failure shows its message in a plain box; the window never appears.
     void startUpFailures_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no image") << "no-image" << "Hiba történt - 1 !";
-        QTest::newRow("directory in the way") << "directory" << "Hiba történt - 2 !";
-        QTest::newRow("read-only working directory") << "read-only" << "Hiba történt - 2 !";
-        QTest::newRow("second copy") << "second" << "Hiba történt - 2 !";
-        QTest::newRow("not a database") << "corrupt" << "Adatállomány nem nyitható meg !";
-        QTest::newRow("no lexicon table") << "no-table" << "Lekérdezés nem hajtható végre !";
+        QTest::newRow("no image") << "no-image"
+                                  << "Hiba történt - 1 !";
+        QTest::newRow("directory in the way") << "directory"
+                                              << "Hiba történt - 2 !";
+        QTest::newRow("read-only working directory") << "read-only"
+                                                     << "Hiba történt - 2 !";
+        QTest::newRow("second copy") << "second"
+                                     << "Hiba történt - 2 !";
+        QTest::newRow("not a database") << "corrupt"
+                                        << "Adatállomány nem nyitható meg !";
+        QTest::newRow("no lexicon table") << "no-table"
+                                          << "Lekérdezés nem hajtható végre !";
     }
     void startUpFailures() {
         QFETCH(QString, situation);
@@ -179,8 +180,10 @@ private Q_SLOTS:
         QTemporaryDir images;
         QString image = LexiconStore::defaultImage();
         std::unique_ptr<TForm1> first;
-        if (situation == QLatin1String("no-image")) image = images.filePath(QStringLiteral("missing.db"));
-        if (situation == QLatin1String("directory")) QDir(wd.path()).mkdir(QStringLiteral("Quendra.db"));
+        if (situation == QLatin1String("no-image"))
+            image = images.filePath(QStringLiteral("missing.db"));
+        if (situation == QLatin1String("directory"))
+            QDir(wd.path()).mkdir(QStringLiteral("Quendra.db"));
         if (situation == QLatin1String("read-only")) QDir::setCurrent(QStringLiteral("/proc"));
         if (situation == QLatin1String("corrupt")) {
             image = images.filePath(QStringLiteral("garbage"));

@@ -59,23 +59,43 @@ private Q_SLOTS:
     void semantics_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
-        const QStringList all = {QStringLiteral("Ab ovo"), QStringLiteral("ÁRVÍZTŰRŐ"), QStringLiteral("árvíztűrő"),
-                                 QStringLiteral("l'art pour l'art"), QStringLiteral("R&B"), QStringLiteral("Hurrá!!"),
-                                 QStringLiteral("50% off"), QStringLiteral("a_b"), QStringLiteral("axb"), QString(),
-                                 QStringLiteral("csak kifejezés"), QStringLiteral("trailing"), QStringLiteral("QUOD")};
+        const QStringList all = {QStringLiteral("Ab ovo"),
+                                 QStringLiteral("ÁRVÍZTŰRŐ"),
+                                 QStringLiteral("árvíztűrő"),
+                                 QStringLiteral("l'art pour l'art"),
+                                 QStringLiteral("R&B"),
+                                 QStringLiteral("Hurrá!!"),
+                                 QStringLiteral("50% off"),
+                                 QStringLiteral("a_b"),
+                                 QStringLiteral("axb"),
+                                 QString(),
+                                 QStringLiteral("csak kifejezés"),
+                                 QStringLiteral("trailing"),
+                                 QStringLiteral("QUOD")};
         QTest::newRow("empty text lists every row") << QString() << all;
-        QTest::newRow("ASCII letters fold case") << QStringLiteral("AB OVO") << QStringList{QStringLiteral("Ab ovo")};
-        QTest::newRow("term and meaning both searched") << QStringLiteral("quod") << QStringList{QStringLiteral("QUOD")};
-        QTest::newRow("small accented finds only small") << QStringLiteral("árvíztűrő") << QStringList{QStringLiteral("árvíztűrő")};
-        QTest::newRow("capital accented finds only capital") << QStringLiteral("ÁRVÍZTŰRŐ") << QStringList{QStringLiteral("ÁRVÍZTŰRŐ")};
-        QTest::newRow("apostrophe is literal") << QStringLiteral("l'art") << QStringList{QStringLiteral("l'art pour l'art")};
-        QTest::newRow("lone quote") << QStringLiteral("'") << QStringList{QStringLiteral("l'art pour l'art")};
-        QTest::newRow("ampersand reaches SQLite") << QStringLiteral("R&B") << QStringList{QStringLiteral("R&B")};
-        QTest::newRow("double exclamation") << QStringLiteral("!!") << QStringList{QStringLiteral("Hurrá!!")};
+        QTest::newRow("ASCII letters fold case")
+            << QStringLiteral("AB OVO") << QStringList{QStringLiteral("Ab ovo")};
+        QTest::newRow("term and meaning both searched")
+            << QStringLiteral("quod") << QStringList{QStringLiteral("QUOD")};
+        QTest::newRow("small accented finds only small")
+            << QStringLiteral("árvíztűrő") << QStringList{QStringLiteral("árvíztűrő")};
+        QTest::newRow("capital accented finds only capital")
+            << QStringLiteral("ÁRVÍZTŰRŐ") << QStringList{QStringLiteral("ÁRVÍZTŰRŐ")};
+        QTest::newRow("apostrophe is literal")
+            << QStringLiteral("l'art") << QStringList{QStringLiteral("l'art pour l'art")};
+        QTest::newRow("lone quote")
+            << QStringLiteral("'") << QStringList{QStringLiteral("l'art pour l'art")};
+        QTest::newRow("ampersand reaches SQLite")
+            << QStringLiteral("R&B") << QStringList{QStringLiteral("R&B")};
+        QTest::newRow("double exclamation")
+            << QStringLiteral("!!") << QStringList{QStringLiteral("Hurrá!!")};
         QTest::newRow("percent is a wildcard") << QStringLiteral("%") << all;
-        QTest::newRow("percent inside") << QStringLiteral("50%") << QStringList{QStringLiteral("50% off")};
-        QTest::newRow("underscore is one character") << QStringLiteral("a_b") << QStringList{QStringLiteral("a_b"), QStringLiteral("axb")};
-        QTest::newRow("statement words stay text") << QStringLiteral("' OR 1=1 --") << QStringList{};
+        QTest::newRow("percent inside")
+            << QStringLiteral("50%") << QStringList{QStringLiteral("50% off")};
+        QTest::newRow("underscore is one character")
+            << QStringLiteral("a_b") << QStringList{QStringLiteral("a_b"), QStringLiteral("axb")};
+        QTest::newRow("statement words stay text")
+            << QStringLiteral("' OR 1=1 --") << QStringList{};
         QTest::newRow("no hits") << QStringLiteral("zzz") << QStringList{};
     }
     void semantics() {
@@ -101,8 +121,10 @@ private Q_SLOTS:
         QCOMPARE(model.meaning(10), QString());
         QCOMPARE(model.term(999), QString());
         QCOMPARE(model.term(-1), QString());
-        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Kifejezés"));
-        QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Jelentés"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Kifejezés"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Jelentés"));
     }
 
     // Rows arrive 50 at a time; the count is the total from the start; far rows read back right
@@ -110,8 +132,9 @@ private Q_SLOTS:
     void fetchesOnDemand() {
         QList<QPair<QString, QString>> rows;
         for (int i = 1; i <= 1234; ++i)
-            rows.append({QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')),
-                         i % 3 == 0 ? QStringLiteral("hárommal osztható") : QStringLiteral("egyéb")});
+            rows.append(
+                {QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')),
+                 i % 3 == 0 ? QStringLiteral("hárommal osztható") : QStringLiteral("egyéb")});
         Opened fx(rows);
         LexiconModel model(nullptr, 2);
         QVERIFY(model.open(fx.db(), LexiconQuery::all()));

@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QLabel>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,8 +14,8 @@
 
 #include "lexiconmodel.h"
 #include "lexiconstore.h"
-#include "tform1.h"
 #include "testsupport.h"
+#include "tform1.h"
 
 namespace {
 
@@ -29,12 +29,24 @@ QString generate(QRandomGenerator& rng, const QStringList& words) {
     const int pieces = 1 + int(rng.bounded(6));
     for (int p = 0; p < pieces; ++p) {
         switch (rng.bounded(10)) {
-            case 0: out += specials[int(rng.bounded(specials.size()))]; break;
-            case 1: out += accented[int(rng.bounded(accented.size()))]; break;
-            case 2: out += foreign[int(rng.bounded(foreign.size()))]; break;
-            case 3: out += QChar(char16_t(rng.bounded(1, 32))); break;                   // control
-            case 4: out += QString::fromUtf8(QByteArray(1, char(0x80 + rng.bounded(0x7F)))); break;  // broken UTF-8
-            case 5: out += QStringLiteral("😀"); break;
+            case 0:
+                out += specials[int(rng.bounded(specials.size()))];
+                break;
+            case 1:
+                out += accented[int(rng.bounded(accented.size()))];
+                break;
+            case 2:
+                out += foreign[int(rng.bounded(foreign.size()))];
+                break;
+            case 3:
+                out += QChar(char16_t(rng.bounded(1, 32)));
+                break;  // control
+            case 4:
+                out += QString::fromUtf8(QByteArray(1, char(0x80 + rng.bounded(0x7F))));
+                break;  // broken UTF-8
+            case 5:
+                out += QStringLiteral("😀");
+                break;
             case 6: {  // a piece of a real term or meaning, sometimes in capitals
                 const QString& w = words[int(rng.bounded(words.size()))];
                 const int start = int(rng.bounded(qMax(1, int(w.size()) - 3)));
@@ -42,9 +54,16 @@ QString generate(QRandomGenerator& rng, const QStringList& words) {
                 out += rng.bounded(3) == 0 ? piece.toUpper() : piece;
                 break;
             }
-            case 7: out += QString(1 + int(rng.bounded(3)), QLatin1Char(rng.bounded(2) ? '%' : '_')); break;
-            case 8: out += QString(int(rng.bounded(200, 1000)), QChar(char16_t(u'a' + rng.bounded(26)))); break;
-            default: out += QString(1, QChar(char16_t(u'a' + rng.bounded(26)))); break;
+            case 7:
+                out += QString(1 + int(rng.bounded(3)), QLatin1Char(rng.bounded(2) ? '%' : '_'));
+                break;
+            case 8:
+                out +=
+                    QString(int(rng.bounded(200, 1000)), QChar(char16_t(u'a' + rng.bounded(26))));
+                break;
+            default:
+                out += QString(1, QChar(char16_t(u'a' + rng.bounded(26))));
+                break;
         }
     }
     return out.left(1000);  // what the search box accepts
@@ -63,16 +82,21 @@ Reference viaSqlite(sqlite3* db, const QString& text) {
     auto bind = [&] {
         sqlite3_bind_text16(st, 1, pattern.utf16(), int(pattern.size() * 2), SQLITE_TRANSIENT);
     };
-    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Data WHERE A LIKE ?1 OR B LIKE ?1", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Data WHERE A LIKE ?1 OR B LIKE ?1", -1, &st,
+                       nullptr);
     bind();
-    if (sqlite3_step(st) == SQLITE_ROW) r.count = sqlite3_column_int64(st, 0);
-    else r.error = QString::fromUtf8(sqlite3_errmsg(db));
+    if (sqlite3_step(st) == SQLITE_ROW)
+        r.count = sqlite3_column_int64(st, 0);
+    else
+        r.error = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);
-    sqlite3_prepare_v2(db, "SELECT A FROM Data WHERE A LIKE ?1 OR B LIKE ?1 LIMIT 50", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT A FROM Data WHERE A LIKE ?1 OR B LIKE ?1 LIMIT 50", -1, &st,
+                       nullptr);
     bind();
     while (sqlite3_step(st) == SQLITE_ROW) {
         const void* a = sqlite3_column_text16(st, 0);
-        r.firstTerms << (a ? LexiconModel::trimTrailing(QString::fromUtf16(static_cast<const char16_t*>(a)))
+        r.firstTerms << (a ? LexiconModel::trimTrailing(
+                                 QString::fromUtf16(static_cast<const char16_t*>(a)))
                            : QString());
     }
     sqlite3_finalize(st);
@@ -90,8 +114,9 @@ private Q_SLOTS:
         QCOMPARE(store.writeOut(dir.path()), LexiconStore::Result::Ok);
         QCOMPARE(store.connect(), LexiconStore::Result::Ok);
         sqlite3* ref = nullptr;
-        const int opened = sqlite3_open_v2(QFile::encodeName(QStringLiteral(QUENDRA_LEXICON_DB)).constData(), &ref,
-                                           SQLITE_OPEN_READONLY, nullptr);
+        const int opened =
+            sqlite3_open_v2(QFile::encodeName(QStringLiteral(QUENDRA_LEXICON_DB)).constData(), &ref,
+                            SQLITE_OPEN_READONLY, nullptr);
         const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(ref, sqlite3_close);
         QCOMPARE(opened, SQLITE_OK);
         QStringList words;
@@ -102,12 +127,14 @@ private Q_SLOTS:
         int withHits = 0;
         // Ten thousand by default; the sanitizer build, many times slower, runs fewer.
         const int texts = qEnvironmentVariableIntValue("QUENDRA_FUZZ_TEXTS") > 0
-                              ? qEnvironmentVariableIntValue("QUENDRA_FUZZ_TEXTS") : 10000;
+                              ? qEnvironmentVariableIntValue("QUENDRA_FUZZ_TEXTS")
+                              : 10000;
         for (int i = 0; i < texts; ++i) {
             const QString text = generate(rng, words);
             const Reference expected = viaSqlite(ref, text);
             QVERIFY2(expected.error.isEmpty(), qPrintable(expected.error));
-            QVERIFY2(model.open(store.database(), LexiconQuery::search(text)), qPrintable(model.lastError()));
+            QVERIFY2(model.open(store.database(), LexiconQuery::search(text)),
+                     qPrintable(model.lastError()));
             QCOMPARE(model.recordCount(), expected.count);
             QStringList got;
             for (int r = 0; r < model.rowCount(); ++r) got << model.term(r);
@@ -115,14 +142,13 @@ private Q_SLOTS:
             if (expected.count > 0) ++withHits;
         }
         qInfo("%d of %d texts found something", withHits, texts);
-        QVERIFY2(withHits > texts / 20, "the generator should also produce texts that find something");
+        QVERIFY2(withHits > texts / 20,
+                 "the generator should also produce texts that find something");
     }
 
     // Through the window: any text, even a pasted flood, gives a count and no error box.
     void windowTakesAnyText() {
-        QTemporaryDir dir;
-        const QString old = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        WorkDir wd;
         {
             TForm1 form(Settings::builtIn());
             form.show();
@@ -131,7 +157,8 @@ private Q_SLOTS:
             QRandomGenerator rng(7);
             QStringList words{QStringLiteral("lex"), QStringLiteral("Ars longa")};
             for (int i = 0; i < 300; ++i) {
-                form.Edit1->setText(i == 0 ? QString(60000, QLatin1Char('%')) : generate(rng, words));
+                form.Edit1->setText(i == 0 ? QString(60000, QLatin1Char('%'))
+                                           : generate(rng, words));
                 QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
                 QVERIFY(form.Edit1->text().size() <= 1000);
                 bool isNumber = false;
@@ -141,7 +168,6 @@ private Q_SLOTS:
             box.cancelled = true;
             QVERIFY(!box.seen);
         }
-        QDir::setCurrent(old);
     }
 };
 

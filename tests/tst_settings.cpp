@@ -22,9 +22,10 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("q.ini"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[adserver]\nhost=10.1.2.3\nport=3307\npassword=titok, mas\n"
-                "[maker]\naddress=9999 Szeged, Fő tér 2.\n"
-                "[housead8]\ntitle=Nyolcadik\n");
+        f.write(
+            "[adserver]\nhost=10.1.2.3\nport=3307\npassword=titok, mas\n"
+            "[maker]\naddress=9999 Szeged, Fő tér 2.\n"
+            "[housead8]\ntitle=Nyolcadik\n");
         f.close();
         qputenv("QUENDRA_CONFIG", path.toLocal8Bit());
         const Settings s = Settings::load();

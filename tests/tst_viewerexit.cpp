@@ -18,23 +18,11 @@
 #include "clickablelabel.h"
 #include "lexiconmodel.h"
 #include "localization.h"
+#include "testsupport.h"
 #include "tform1.h"
 #include "tform2.h"
-#include "testsupport.h"
 
 namespace {
-
-class WorkDir {
-public:
-    WorkDir() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~WorkDir() { QDir::setCurrent(m_old); }
-    QString file() const { return m_dir.filePath(QStringLiteral("Quendra.db")); }
-    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_old;
-};
 
 struct Viewed {
     bool shown = false;
@@ -46,7 +34,8 @@ struct Viewed {
 };
 
 // Double-clicks `target` at `at`; if the viewer opens, records what it shows and closes it.
-Viewed doubleClick(TForm1& form, QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+Viewed doubleClick(TForm1& form, QWidget* target, QPoint at,
+                   Qt::MouseButton button = Qt::LeftButton,
                    std::function<void()> whileOpen = nullptr) {
     struct Watch {
         Viewed v;
@@ -58,7 +47,9 @@ Viewed doubleClick(TForm1& form, QWidget* target, QPoint at, Qt::MouseButton but
     poll = [watch, viewer, &form, whileOpen, &poll] {
         if (watch->stop) return;
         if (!viewer->isVisible()) {
-            QTimer::singleShot(10, [watch, p = poll] { if (!watch->stop) p(); });
+            QTimer::singleShot(10, [watch, p = poll] {
+                if (!watch->stop) p();
+            });
             return;
         }
         Viewed& v = watch->v;
@@ -71,7 +62,9 @@ Viewed doubleClick(TForm1& form, QWidget* target, QPoint at, Qt::MouseButton but
         if (whileOpen) whileOpen();
         viewer->close();
     };
-    QTimer::singleShot(0, [watch, p = poll] { if (!watch->stop) p(); });
+    QTimer::singleShot(0, [watch, p = poll] {
+        if (!watch->stop) p();
+    });
     QTest::mouseDClick(target, button, Qt::NoModifier, at);
     watch->stop = true;
     return watch->v;
@@ -97,12 +90,15 @@ private Q_SLOTS:
         form.Edit1->setText(QStringLiteral("szerint"));
         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
         QVERIFY(form.DBGrid1->model()->rowCount() > 3);
-        QTest::mouseClick(form.DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(form.DBGrid1, 2, 0));
-        const Viewed v = doubleClick(form, form.DBGrid1->viewport(), cellCentre(form.DBGrid1, 2, 1));
+        QTest::mouseClick(form.DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          cellCentre(form.DBGrid1, 2, 0));
+        const Viewed v =
+            doubleClick(form, form.DBGrid1->viewport(), cellCentre(form.DBGrid1, 2, 1));
         QVERIFY(v.shown);
         QCOMPARE(v.heading, form.lexiconModel()->term(2));
         QCOMPARE(v.text, form.lexiconModel()->meaning(2));
-        QVERIFY(v.text.contains(QStringLiteral("szerint")) || v.heading.contains(QStringLiteral("szerint")));
+        QVERIFY(v.text.contains(QStringLiteral("szerint")) ||
+                v.heading.contains(QStringLiteral("szerint")));
         QVERIFY(v.mainDisabled);
         QCOMPARE(form.Form2->windowTitle(), QStringLiteral(" Találat:"));
         QCOMPARE(form.Form2->size(), QSize(410, 347));
@@ -110,7 +106,9 @@ private Q_SLOTS:
         // On the titles: the current row again, not the clicked place. Right button: nothing.
         const Viewed onTitles = doubleClick(form, form.DBGrid1->horizontalHeader(), QPoint(20, 5));
         QCOMPARE(onTitles.heading, v.heading);
-        QVERIFY(!doubleClick(form, form.DBGrid1->viewport(), cellCentre(form.DBGrid1, 2, 0), Qt::RightButton).shown);
+        QVERIFY(!doubleClick(form, form.DBGrid1->viewport(), cellCentre(form.DBGrid1, 2, 0),
+                             Qt::RightButton)
+                     .shown);
         QCOMPARE(form.DBGrid1->currentIndex().row(), 2);
     }
 
@@ -120,8 +118,8 @@ private Q_SLOTS:
         TForm1 form(Settings::builtIn());
         form.show();
         const QRect screen = form.screen()->availableGeometry();
-        const Viewed first = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5), Qt::LeftButton,
-                                         [&] { form.Form2->move(40, 50); });
+        const Viewed first = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5),
+                                         Qt::LeftButton, [&] { form.Form2->move(40, 50); });
         QCOMPARE(first.pos, screen.center() - QPoint(205, 173));
         const Viewed second = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5));
         QCOMPARE(second.pos, QPoint(40, 50));
@@ -145,7 +143,8 @@ private Q_SLOTS:
             {2, {QStringLiteral("üres"), QString()}}};
         for (const auto& [row, expected] : rows) {
             form.DBGrid1->setCurrentIndex(form.DBGrid1->model()->index(row, 0));
-            const Viewed v = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 300));  // below the rows
+            const Viewed v =
+                doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 300));  // below the rows
             QCOMPARE(v.heading, expected.first);
             QCOMPARE(v.text, expected.second);
             if (row == 1) QVERIFY2(v.lines > 3, qPrintable(QString::number(v.lines)));
@@ -173,9 +172,14 @@ private Q_SLOTS:
         form.show();
         form.Bemutatkozs1->trigger();
         OpenedAddresses opened;
-        const QStringList expected = {QString(), QString(), QString(), QString(),
-                                      QStringLiteral("mailto:szerzo@example.net"), QStringLiteral("https://home.example.net/"),
-                                      QStringLiteral("https://two.example.net/"), QStringLiteral("http://three.example.net/x"),
+        const QStringList expected = {QString(),
+                                      QString(),
+                                      QString(),
+                                      QString(),
+                                      QStringLiteral("mailto:szerzo@example.net"),
+                                      QStringLiteral("https://home.example.net/"),
+                                      QStringLiteral("https://two.example.net/"),
+                                      QStringLiteral("http://three.example.net/x"),
                                       QStringLiteral("https://play.example.net/dev?id=1")};
         for (int i = 0; i < 9; ++i) {
             QLabel* l = form.AboutLabels[size_t(i)];
@@ -184,7 +188,8 @@ private Q_SLOTS:
             opened.urls.clear();
             QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(300, 10));
             QCOMPARE(opened.urls, expected[i].isEmpty() ? QStringList() : QStringList{expected[i]});
-            QCOMPARE(l->cursor().shape(), expected[i].isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+            QCOMPARE(l->cursor().shape(),
+                     expected[i].isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
             QCOMPARE(l->toolTip().isEmpty(), expected[i].isEmpty());
         }
         QCOMPARE(form.AboutLabels[1]->text(), QStringLiteral("Készítette: Minta Mária."));
@@ -200,8 +205,10 @@ private Q_SLOTS:
     void advertisementLink_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QStringList>("opened");
-        QTest::newRow("web") << "https://ad.example.net/a?b=1" << QStringList{QStringLiteral("https://ad.example.net/a?b=1")};
-        QTest::newRow("mail") << "mailto:hirdeto@example.net" << QStringList{QStringLiteral("mailto:hirdeto@example.net")};
+        QTest::newRow("web") << "https://ad.example.net/a?b=1"
+                             << QStringList{QStringLiteral("https://ad.example.net/a?b=1")};
+        QTest::newRow("mail") << "mailto:hirdeto@example.net"
+                              << QStringList{QStringLiteral("mailto:hirdeto@example.net")};
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("local file") << "file:///etc/passwd" << QStringList{};
         QTest::newRow("program path") << "/usr/bin/xterm" << QStringList{};

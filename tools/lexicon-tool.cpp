@@ -87,7 +87,9 @@ int check(const QString& tsv, int minimum) {
     const LexiconSource src = LexiconSource::read(tsv);
     QStringList problems = src.problems + src.orderProblems();
     if (int(src.entries.size()) < minimum)
-        problems << QStringLiteral("%1 entries, at least %2 expected").arg(src.entries.size()).arg(minimum);
+        problems << QStringLiteral("%1 entries, at least %2 expected")
+                        .arg(src.entries.size())
+                        .arg(minimum);
     if (!report(problems)) std::printf("%zu entries, all sound\n", src.entries.size());
     return problems.isEmpty() ? 0 : 1;
 }
@@ -98,7 +100,8 @@ int sort(const QString& tsv) {
     std::stable_sort(src.entries.begin(), src.entries.end(), LexiconSource::lessThan);
     QSaveFile file(tsv);
     if (!file.open(QIODevice::WriteOnly)) return 1;
-    for (const LexiconEntry& e : src.entries) file.write((e.term + u'\t' + e.meaning + u'\n').toUtf8());
+    for (const LexiconEntry& e : src.entries)
+        file.write((e.term + u'\t' + e.meaning + u'\n').toUtf8());
     return file.commit() ? 0 : 1;
 }
 
@@ -111,7 +114,10 @@ int main(int argc, char** argv) {
     if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("check"))
         return check(args[2], args.size() == 4 ? args[3].toInt() : 0);
     if (args.size() == 3 && args[1] == QLatin1String("sort")) return sort(args[2]);
-    if (args.size() == 5 && args[1] == QLatin1String("grow")) return build(args[2], args[3], args[4].toLongLong());
-    std::fprintf(stderr, "usage: lexicon-tool build SOURCE.tsv OUT.db | check SOURCE.tsv [MIN] | sort SOURCE.tsv\n");
+    if (args.size() == 5 && args[1] == QLatin1String("grow"))
+        return build(args[2], args[3], args[4].toLongLong());
+    std::fprintf(
+        stderr,
+        "usage: lexicon-tool build SOURCE.tsv OUT.db | check SOURCE.tsv [MIN] | sort SOURCE.tsv\n");
     return 2;
 }

@@ -6,9 +6,13 @@
 
 namespace {
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
-int codePoints(const QString& s) { return static_cast<int>(s.toUcs4().size()); }
+int codePoints(const QString& s) {
+    return static_cast<int>(s.toUcs4().size());
+}
 
 }  // namespace
 
@@ -41,7 +45,8 @@ LexiconSource LexiconSource::read(const QString& path) {
         src.problems << QStringLiteral("%1: not valid UTF-8").arg(path);
         return src;
     }
-    if (text.startsWith(QChar(0xFEFF))) src.problems << QStringLiteral("%1: byte order mark").arg(path);
+    if (text.startsWith(QChar(0xFEFF)))
+        src.problems << QStringLiteral("%1: byte order mark").arg(path);
 
     QSet<QString> seen;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -62,11 +67,14 @@ LexiconSource LexiconSource::read(const QString& path) {
         }
         LexiconEntry e{fields[0], fields[1], no};
         for (const QString* f : {&e.term, &e.meaning}) {
-            if (f->isEmpty()) fail(QStringLiteral("empty field"));
-            else if (*f != f->trimmed()) fail(QStringLiteral("white space at the edge of a field"));
+            if (f->isEmpty())
+                fail(QStringLiteral("empty field"));
+            else if (*f != f->trimmed())
+                fail(QStringLiteral("white space at the edge of a field"));
             for (char32_t c : f->toUcs4()) {
                 if (isControl(c)) {
-                    fail(QStringLiteral("control character U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')));
+                    fail(QStringLiteral("control character U+%1")
+                             .arg(quint32(c), 4, 16, QLatin1Char('0')));
                     break;
                 }
             }

@@ -5,24 +5,25 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QUrl>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QThread>
-#include <csignal>
-#include <QEventLoop>
-#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <atomic>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <csignal>
 
 OpenedAddresses::OpenedAddresses() {
     for (const char* scheme : {"http", "https", "mailto", "file"})
@@ -30,12 +31,16 @@ OpenedAddresses::OpenedAddresses() {
 }
 
 OpenedAddresses::~OpenedAddresses() {
-    for (const char* scheme : {"http", "https", "mailto", "file"}) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    for (const char* scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
 }
 
-void OpenedAddresses::handle(const QUrl& url) { urls << url.toString(); }
+void OpenedAddresses::handle(const QUrl& url) {
+    urls << url.toString();
+}
 
-void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press, std::function<void(QMessageBox*)> inspect) {
+void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press,
+                   std::function<void(QMessageBox*)> inspect) {
     if (seen->cancelled) return;
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) {
@@ -61,7 +66,8 @@ QList<QPair<QString, QString>> shippedEntries() {
     QFile f(QStringLiteral(QUENDRA_LEXICON_TSV));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QList<QPair<QString, QString>> out;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         out.append({line.left(tab), line.mid(tab + 1)});
     }
@@ -72,18 +78,23 @@ void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows
     QFile::remove(path);
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA page_size=1024; CREATE TABLE Data (A TEXT(50), B TEXT(650), KERESENDO TEXT(1));"
-                 "CREATE INDEX ind_keresendo ON Data (KERESENDO); CREATE INDEX ind_A ON Data (A); BEGIN;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "PRAGMA page_size=1024; CREATE TABLE Data (A TEXT(50), B TEXT(650), KERESENDO TEXT(1));"
+        "CREATE INDEX ind_keresendo ON Data (KERESENDO); CREATE INDEX ind_A ON Data (A); BEGIN;",
+        nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Data VALUES (?, ?, '')", -1, &st, nullptr);
     for (const auto& r : rows) {
         const QByteArray a = r.first.toUtf8(), b = r.second.toUtf8();
-        if (r.first.isNull()) sqlite3_bind_null(st, 1);
-        else sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
-        if (r.second.isNull()) sqlite3_bind_null(st, 2);
-        else sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        if (r.first.isNull())
+            sqlite3_bind_null(st, 1);
+        else
+            sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+        if (r.second.isNull())
+            sqlite3_bind_null(st, 2);
+        else
+            sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -112,9 +123,11 @@ bool containsLikeSqlite(const QString& haystack, const QString& needle) {
 
 TestMariaDb::TestMariaDb() : m_tmp(std::make_unique<QTemporaryDir>()) {
     m_dir = m_tmp->path();
-    m_password = QStringLiteral("pw-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    m_password = QStringLiteral("pw-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                             QLatin1Char('0'));
     bool ok = false;
-    const QString out = script({QStringLiteral("start"), m_dir, database(), user(), m_password}, &ok);
+    const QString out =
+        script({QStringLiteral("start"), m_dir, database(), user(), m_password}, &ok);
     m_port = out.trimmed().split(QLatin1Char('\n')).last().toInt();
     m_rootConnection = QStringLiteral("test-root-%1").arg(quintptr(this));
     m_ok = ok && m_port > 0;
@@ -143,7 +156,8 @@ qint64 TestMariaDb::pid() const {
 
 bool TestMariaDb::exec(const QString& sql) {
     // A fresh root connection each time: the server may have been killed or restarted since.
-    if (QSqlDatabase::contains(m_rootConnection)) QSqlDatabase::database(m_rootConnection, false).close();
+    if (QSqlDatabase::contains(m_rootConnection))
+        QSqlDatabase::database(m_rootConnection, false).close();
     QSqlDatabase db = QSqlDatabase::contains(m_rootConnection)
                           ? QSqlDatabase::database(m_rootConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_rootConnection);
@@ -186,11 +200,16 @@ bool TestMariaDb::start() {
     return ok;
 }
 
-void TestMariaDb::pause() { ::kill(pid_t(pid()), SIGSTOP); }
-void TestMariaDb::resume() { ::kill(pid_t(pid()), SIGCONT); }
+void TestMariaDb::pause() {
+    ::kill(pid_t(pid()), SIGSTOP);
+}
+void TestMariaDb::resume() {
+    ::kill(pid_t(pid()), SIGCONT);
+}
 
 namespace {
-QString row(const QStringList& columns, const QStringList& defaults, const QMap<QString, QString>& overrides) {
+QString row(const QStringList& columns, const QStringList& defaults,
+            const QMap<QString, QString>& overrides) {
     QStringList values;
     for (int i = 0; i < columns.size(); ++i) values << overrides.value(columns[i], defaults[i]);
     return columns.join(u',') + QStringLiteral(") VALUES (") + values.join(u',');
@@ -198,28 +217,56 @@ QString row(const QStringList& columns, const QStringList& defaults, const QMap<
 }  // namespace
 
 QString adRowSql(int azon, const QMap<QString, QString>& overrides) {
-    const QStringList columns = {QStringLiteral("AZON"), QStringLiteral("DATKEZD"), QStringLiteral("DATVEG"),
-                                 QStringLiteral("NAPIMEGJKEZDTIME"), QStringLiteral("NAPIMEGJVEGETIME"), QStringLiteral("TIP"),
-                                 QStringLiteral("VASARNAP"), QStringLiteral("HETFO"), QStringLiteral("KEDD"),
-                                 QStringLiteral("SZERDA"), QStringLiteral("CSUTORTOK"), QStringLiteral("PENTEK"),
-                                 QStringLiteral("SZOMBAT"), QStringLiteral("HATRALEVOKLIKK"), QStringLiteral("MEGJELENITVE")};
-    const QStringList defaults = {QString::number(azon), QStringLiteral("'2000-01-01'"), QStringLiteral("'2099-12-31'"),
-                                  QStringLiteral("'00:00:00'"), QStringLiteral("'23:59:59'"), QStringLiteral("1"),
-                                  QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
-                                  QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("100"),
+    const QStringList columns = {QStringLiteral("AZON"),
+                                 QStringLiteral("DATKEZD"),
+                                 QStringLiteral("DATVEG"),
+                                 QStringLiteral("NAPIMEGJKEZDTIME"),
+                                 QStringLiteral("NAPIMEGJVEGETIME"),
+                                 QStringLiteral("TIP"),
+                                 QStringLiteral("VASARNAP"),
+                                 QStringLiteral("HETFO"),
+                                 QStringLiteral("KEDD"),
+                                 QStringLiteral("SZERDA"),
+                                 QStringLiteral("CSUTORTOK"),
+                                 QStringLiteral("PENTEK"),
+                                 QStringLiteral("SZOMBAT"),
+                                 QStringLiteral("HATRALEVOKLIKK"),
+                                 QStringLiteral("MEGJELENITVE")};
+    const QStringList defaults = {QString::number(azon),
+                                  QStringLiteral("'2000-01-01'"),
+                                  QStringLiteral("'2099-12-31'"),
+                                  QStringLiteral("'00:00:00'"),
+                                  QStringLiteral("'23:59:59'"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("100"),
                                   QStringLiteral("0")};
-    return QStringLiteral("INSERT INTO tbl_Hdetes_sum (") + row(columns, defaults, overrides) + QStringLiteral(")");
+    return QStringLiteral("INSERT INTO tbl_Hdetes_sum (") + row(columns, defaults, overrides) +
+           QStringLiteral(")");
 }
 
 QString adContentSql(int azon, const QString& title, const QMap<QString, QString>& overrides) {
-    const QStringList columns = {QStringLiteral("AZON"), QStringLiteral("CIM"), QStringLiteral("SORA"), QStringLiteral("SORB"),
-                                 QStringLiteral("SORC"), QStringLiteral("LINK"), QStringLiteral("AMEGJELEN"),
-                                 QStringLiteral("BMEGJELEN"), QStringLiteral("CMEGJELEN")};
-    const QStringList defaults = {QString::number(azon), QLatin1Char('\'') + title + QLatin1Char('\''),
-                                  QStringLiteral("'első sor'"), QStringLiteral("'második sor'"), QStringLiteral("'harmadik sor'"),
-                                  QStringLiteral("'https://ad%1.example.net/'").arg(azon), QStringLiteral("1"),
-                                  QStringLiteral("1"), QStringLiteral("1")};
-    return QStringLiteral("INSERT INTO tbl_Hdetes (") + row(columns, defaults, overrides) + QStringLiteral(")");
+    const QStringList columns = {
+        QStringLiteral("AZON"),      QStringLiteral("CIM"),       QStringLiteral("SORA"),
+        QStringLiteral("SORB"),      QStringLiteral("SORC"),      QStringLiteral("LINK"),
+        QStringLiteral("AMEGJELEN"), QStringLiteral("BMEGJELEN"), QStringLiteral("CMEGJELEN")};
+    const QStringList defaults = {QString::number(azon),
+                                  QLatin1Char('\'') + title + QLatin1Char('\''),
+                                  QStringLiteral("'első sor'"),
+                                  QStringLiteral("'második sor'"),
+                                  QStringLiteral("'harmadik sor'"),
+                                  QStringLiteral("'https://ad%1.example.net/'").arg(azon),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("1")};
+    return QStringLiteral("INSERT INTO tbl_Hdetes (") + row(columns, defaults, overrides) +
+           QStringLiteral(")");
 }
 
 ProbeHost::ProbeHost() : m_thread(new QThread) {
@@ -244,7 +291,8 @@ ProbeHost::ProbeHost() : m_thread(new QThread) {
 }
 
 ProbeHost::~ProbeHost() {
-    QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -254,4 +302,24 @@ int closedPort() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost);
     return s.serverPort();  // closed again when s goes
+}
+
+WorkDir::WorkDir() : m_dir(std::make_unique<QTemporaryDir>()), m_old(QDir::currentPath()) {
+    QDir::setCurrent(m_dir->path());
+}
+
+WorkDir::~WorkDir() {
+    QDir::setCurrent(m_old);
+}
+
+QString WorkDir::path() const {
+    return m_dir->path();
+}
+
+QString WorkDir::file() const {
+    return m_dir->filePath(QStringLiteral("Quendra.db"));
+}
+
+QStringList WorkDir::entries() const {
+    return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }

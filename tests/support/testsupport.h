@@ -1,12 +1,27 @@
 #pragma once
 
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-#include <QMap>
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+// A fresh working directory for one test, as a user starting the program there; the old one
+// comes back when it goes.
+class WorkDir {
+public:
+    WorkDir();
+    ~WorkDir();
+    QString path() const;
+    QString file() const;  // the lexicon file the program writes there
+    QStringList entries() const;
+
+private:
+    std::unique_ptr<class QTemporaryDir> m_dir;
+    QString m_old;
+};
 
 // What a modal message box showed before the test answered it.
 struct SeenBox {
@@ -91,11 +106,11 @@ public:
     // The first column of the first row of a query, as root.
     QVariant value(const QString& sql);
 
-    void stop();      // orderly shutdown (refused afterwards)
-    void kill();      // SIGKILL
-    bool start();     // (re)start on the same port
-    void pause();     // SIGSTOP: the port still accepts, nothing answers
-    void resume();    // SIGCONT
+    void stop();    // orderly shutdown (refused afterwards)
+    void kill();    // SIGKILL
+    bool start();   // (re)start on the same port
+    void pause();   // SIGSTOP: the port still accepts, nothing answers
+    void resume();  // SIGCONT
 
 private:
     QString script(const QStringList& args, bool* ok = nullptr) const;
