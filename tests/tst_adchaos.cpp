@@ -78,15 +78,22 @@ private Q_SLOTS:
         server.resume();
         if (!server.exec(QStringLiteral("DO 1"))) QVERIFY(server.start());
 
+        // The server may still be recovering from its last kill: give it up to half a minute.
         bool back = false;
-        for (int i = 0; i < 10 && !back; ++i) {
+        QString last;
+        QElapsedTimer recovery;
+        recovery.start();
+        while (!back && recovery.elapsed() < 30000) {
             const RotationResult r = rotation.rotate();
             if (r.shown) {
                 ++shown[r.azon];
                 back = true;
             }
+            if (r.countUncertain) ++uncertain[r.azon];
+            last = QStringLiteral("conn %1, error '%2'").arg(r.conn).arg(r.error);
+            if (!back) QThread::msleep(200);
         }
-        QVERIFY2(back, "no advertisement after the server came back");
+        QVERIFY2(back, qPrintable(QStringLiteral("no advertisement after the server came back: ") + last));
 
         qInfo("%d rotations, %d faults, %d offline, %d errors, %d uncertain counts", rotations,
               faults.load(), offline, errors,
