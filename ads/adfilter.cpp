@@ -94,6 +94,20 @@ bool compare(const T& a, const QString& op, const T& b) {
     throw AdFilterError(QStringLiteral("unknown operator %1").arg(op).toStdString());
 }
 
+// The MariaDB driver hands TIME columns over as text ("16:08:00"); such text, and dates given
+// as text, are compared by their value, not by their letters.
+QVariant readTemporal(const QVariant& v) {
+    if (v.metaType().id() != QMetaType::QString) return v;
+    const QString text = v.toString();
+    const QTime time = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
+    if (time.isValid()) return time;
+    const QDateTime stamp = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (stamp.isValid()) return stamp;
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid()) return day;
+    return v;
+}
+
 bool isIntegral(const QVariant& v) {
     switch (v.metaType().id()) {
         case QMetaType::Bool:
@@ -152,16 +166,18 @@ struct AdFilter::Node {
                     QStringLiteral("column %1 is not a truth value").arg(column).toStdString());
             return compare(n != 0, op, want);
         }
-        switch (v.metaType().id()) {
+        const QVariant value = literal.kind == Tok::String ? readTemporal(v) : v;
+        switch (value.metaType().id()) {
             case QMetaType::QDate:
             case QMetaType::QDateTime: {
                 const QDate day = parseDay(literal.text);
                 if (!day.isValid())
                     throw AdFilterError(
                         QStringLiteral("'%1' is not a date").arg(literal.text).toStdString());
-                if (v.metaType().id() == QMetaType::QDate) return compare(v.toDate(), op, day);
-                return compare(v.toDateTime(), op,
-                               QDateTime(day, QTime(0, 0), v.toDateTime().timeSpec()));
+                if (value.metaType().id() == QMetaType::QDate)
+                    return compare(value.toDate(), op, day);
+                return compare(value.toDateTime(), op,
+                               QDateTime(day, QTime(0, 0), value.toDateTime().timeSpec()));
             }
             case QMetaType::QTime: {
                 const QTime t = parseTime(literal.text);
@@ -169,7 +185,7 @@ struct AdFilter::Node {
                     throw AdFilterError(QStringLiteral("'%1' is not a time of day")
                                             .arg(literal.text)
                                             .toStdString());
-                return compare(v.toTime(), op, t);
+                return compare(value.toTime(), op, t);
             }
             default:
                 break;
@@ -184,33 +200,6 @@ struct AdFilter::Node {
                                         .arg(column, literal.text)
                                         .toStdString());
             return compare(a, op, b);
-        }
-        // The MariaDB driver hands TIME columns over as text ("16:08:00"): compare those, and
-        // dates given as text, by their value, not by their letters.
-        if (literal.kind == Tok::String) {
-            const QString text = v.toString();
-            const QTime asTime = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
-            if (asTime.isValid()) {
-                const QTime t = parseTime(literal.text);
-                if (!t.isValid())
-                    throw AdFilterError(QStringLiteral("'%1' is not a time of day")
-                                            .arg(literal.text)
-                                            .toStdString());
-                return compare(asTime, op, t);
-            }
-            const QDate asDate = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (asDate.isValid()) {
-                const QDate d = parseDay(literal.text);
-                if (!d.isValid())
-                    throw AdFilterError(
-                        QStringLiteral("'%1' is not a date").arg(literal.text).toStdString());
-                if (text.size() > 10) {
-                    const QDateTime dt =
-                        QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                    if (dt.isValid()) return compare(dt, op, QDateTime(d, QTime(0, 0)));
-                }
-                return compare(asDate, op, d);
-            }
         }
         return compare(v.toString(), op, literal.text);
     }
