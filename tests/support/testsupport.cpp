@@ -145,7 +145,11 @@ QString TestMariaDb::script(const QStringList& args, bool* ok) const {
     QProcess p;
     p.start(QStringLiteral(QUENDRA_SOURCE_DIR "/scripts/test-mariadb"), args);
     p.waitForFinished(60000);
-    if (ok) *ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool done = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok) *ok = done;
+    if (!done)
+        qWarning("test-mariadb %s failed:\n%s", qPrintable(args.mid(0, 2).join(u' ')),
+                 p.readAllStandardError().constData());
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
