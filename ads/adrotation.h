@@ -15,8 +15,8 @@ struct RotationResult {
     QString text;
     QString link;
     QString error;  // an error after the server check; the strip keeps what it shows
-    bool countUncertain =
-        false;           // the connection broke while counting: the server may have counted
+    // The connection broke while counting: the server may have counted this showing.
+    bool countUncertain = false;
     int pick = 0;        // ordinal drawn among the passing rows, from 1
     qlonglong azon = 0;  // the drawn advertisement
 };

@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[1] == QLatin1String("sort")) return sort(args[2]);
     if (args.size() == 5 && args[1] == QLatin1String("grow"))
         return build(args[2], args[3], args[4].toLongLong());
-    std::fprintf(
-        stderr,
-        "usage: lexicon-tool build SOURCE.tsv OUT.db | check SOURCE.tsv [MIN] | sort SOURCE.tsv\n");
+    std::fprintf(stderr,
+                 "usage: lexicon-tool build SOURCE.tsv OUT.db | check SOURCE.tsv [MIN] | "
+                 "sort SOURCE.tsv | grow SOURCE.tsv OUT.db N\n");
     return 2;
 }
