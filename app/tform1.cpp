@@ -38,10 +38,10 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
       m_ads(std::make_unique<AdRotator>(settings.adServer, settings.probe)),
       m_ui(std::make_unique<Ui::TForm1>()) {
     m_ui->setupUi(this);
+    m_ui->DBGrid1->setModel(m_lexicon.model());  // first: the look sizes the model's columns
     FormLook::mainWindow(this, *m_ui);
     m_panels = FormLook::statusPanels(m_ui->StatusBar1);
     setFixedSize(m_ui->Client->width(), menuBar()->sizeHint().height() + kClientHeight);
-    m_ui->DBGrid1->setModel(m_lexicon.model());
 
     wireMenu();
     wireGrid();
