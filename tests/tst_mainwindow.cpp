@@ -61,6 +61,20 @@ private Q_SLOTS:
         QCOMPARE(form.v_conn, false);
     }
 
+    // The About page and the viewer are made when first needed, not at start-up.
+    void latePartsWaitForTheirFirstUse() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        QCOMPARE(control(form, QStringLiteral("Label1")), nullptr);
+        QCOMPARE(control(form, QStringLiteral("Form2")), nullptr);
+        ui(form).Bemutatkozs1->trigger();
+        auto* title = qobject_cast<QLabel*>(control(form, QStringLiteral("Label1")));
+        QVERIFY(title);
+        QVERIFY(title->isVisible());
+        QCOMPARE(title->text(), QStringLiteral("Quendra"));
+    }
+
     void menuSwitchesPages() {
         WorkDir wd;
         TForm1 form(Settings::builtIn());
