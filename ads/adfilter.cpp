@@ -1,10 +1,20 @@
 #include "adfilter.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
+// The evaluator reads the grammar textFor() writes and nothing more:
+//
+//   filter     := comparison { AND comparison }
+//   comparison := "(" COLUMN operator value ")"
+//   operator   := "=" | "<=" | ">=" | ">"
+//   value      := "'" text "'" | integer | TRUE
+//
+// AND and TRUE ignore case, as column names do. A text outside it is an error, not a guess: the
+// only texts it ever sees are the program's own.
 enum class Tok { Ident, String, Number, LParen, RParen, Op, End };
 
 struct Token {
@@ -17,46 +27,38 @@ std::vector<Token> tokenize(const QString& s) {
     qsizetype i = 0;
     while (i < s.size()) {
         const QChar c = s[i];
-        if (c.isSpace()) {
+        if (c == u' ') {
             ++i;
         } else if (c == u'(' || c == u')') {
             out.push_back({c == u'(' ? Tok::LParen : Tok::RParen, QString(c)});
             ++i;
         } else if (c == u'\'') {
-            QString lit;
-            ++i;
-            for (;;) {
-                if (i >= s.size()) throw AdFilterError("unterminated literal in filter");
-                if (s[i] == u'\'') {
-                    if (i + 1 < s.size() && s[i + 1] == u'\'') {
-                        lit += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                lit += s[i++];
-            }
-            out.push_back({Tok::String, lit});
+            const qsizetype close = s.indexOf(u'\'', i + 1);
+            if (close < 0) throw AdFilterError(QStringLiteral("unterminated literal in filter"));
+            out.push_back({Tok::String, s.mid(i + 1, close - i - 1)});
+            i = close + 1;
         } else if (c == u'<' || c == u'>' || c == u'=') {
             QString op(c);
             ++i;
-            if (i < s.size() && (s[i] == u'=' || (c == u'<' && s[i] == u'>'))) op += s[i++];
+            if (c != u'=' && i < s.size() && s[i] == u'=') op += s[i++];
+            if (op == QLatin1String("<"))
+                throw AdFilterError(QStringLiteral("unknown operator < in filter"));
             out.push_back({Tok::Op, op});
-        } else if (c.isDigit() || (c == u'-' && i + 1 < s.size() && s[i + 1].isDigit())) {
+        } else if (c >= u'0' && c <= u'9') {
             qsizetype j = i + 1;
-            while (j < s.size() && (s[j].isDigit() || s[j] == u'.')) ++j;
+            while (j < s.size() && s[j] >= u'0' && s[j] <= u'9') ++j;
             out.push_back({Tok::Number, s.mid(i, j - i)});
             i = j;
-        } else if (c.isLetter() || c == u'_') {
+        } else if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') {
             qsizetype j = i + 1;
-            while (j < s.size() && (s[j].isLetterOrNumber() || s[j] == u'_')) ++j;
+            while (j < s.size() &&
+                   ((s[j] >= u'A' && s[j] <= u'Z') || (s[j] >= u'a' && s[j] <= u'z') ||
+                    (s[j] >= u'0' && s[j] <= u'9') || s[j] == u'_'))
+                ++j;
             out.push_back({Tok::Ident, s.mid(i, j - i)});
             i = j;
         } else {
-            throw AdFilterError(
-                QStringLiteral("unexpected character '%1' in filter").arg(c).toStdString());
+            throw AdFilterError(QStringLiteral("unexpected character '%1' in filter").arg(c));
         }
     }
     out.push_back({Tok::End, QString()});
@@ -68,30 +70,20 @@ bool keyword(const Token& t, const char* word) {
 }
 
 QDate parseDay(const QString& s) {
-    for (const char* f : {"yyyy.MM.dd", "yyyy-MM-dd", "yyyy.MM.dd.", "yyyy. MM. dd."}) {
-        const QDate d = QDate::fromString(s.trimmed(), QLatin1String(f));
-        if (d.isValid()) return d;
-    }
-    return QDate();
+    return QDate::fromString(s, QStringLiteral("yyyy.MM.dd"));
 }
 
 QTime parseTime(const QString& s) {
-    for (const char* f : {"hh:mm", "hh:mm:ss", "h:mm", "h:mm:ss"}) {
-        const QTime t = QTime::fromString(s.trimmed(), QLatin1String(f));
-        if (t.isValid()) return t;
-    }
-    return QTime();
+    return QTime::fromString(s, QStringLiteral("hh:mm"));
 }
 
 template <typename T>
 bool compare(const T& a, const QString& op, const T& b) {
     if (op == QLatin1String("=")) return a == b;
-    if (op == QLatin1String("<>")) return !(a == b);
-    if (op == QLatin1String("<")) return a < b;
     if (op == QLatin1String("<=")) return !(b < a);
     if (op == QLatin1String(">")) return b < a;
     if (op == QLatin1String(">=")) return !(a < b);
-    throw AdFilterError(QStringLiteral("unknown operator %1").arg(op).toStdString());
+    throw AdFilterError(QStringLiteral("unknown operator %1").arg(op));
 }
 
 // The MariaDB driver hands TIME columns over as text ("16:08:00"); such text, and dates given
@@ -131,7 +123,7 @@ bool isIntegral(const QVariant& v) {
 }  // namespace
 
 struct AdFilter::Node {
-    enum Kind { And, Or, Not, Compare } kind = Compare;
+    enum Kind { And, Compare } kind = Compare;
     std::unique_ptr<Node> left, right;
     QString column, op;
     Token literal{Tok::End, QString()};
@@ -140,10 +132,6 @@ struct AdFilter::Node {
         switch (kind) {
             case And:
                 return left->eval(row) && right->eval(row);
-            case Or:
-                return left->eval(row) || right->eval(row);
-            case Not:
-                return !left->eval(row);
             case Compare:
                 return evalCompare(row);
         }
@@ -153,17 +141,15 @@ struct AdFilter::Node {
     bool evalCompare(const QSqlRecord& row) const {
         const int index = row.indexOf(column);  // field names ignore case
         if (index < 0)
-            throw AdFilterError(
-                QStringLiteral("unknown column %1 in filter").arg(column).toStdString());
+            throw AdFilterError(QStringLiteral("unknown column %1 in filter").arg(column));
         const QVariant v = row.value(index);
         if (v.isNull()) return false;
-        if (literal.kind == Tok::Ident) {  // true / false
-            const bool want = keyword(literal, "true");
+        if (literal.kind == Tok::Ident) {  // true
+            const bool want = true;
             bool ok = false;
             const qlonglong n = v.toLongLong(&ok);
             if (!ok)
-                throw AdFilterError(
-                    QStringLiteral("column %1 is not a truth value").arg(column).toStdString());
+                throw AdFilterError(QStringLiteral("column %1 is not a truth value").arg(column));
             return compare(n != 0, op, want);
         }
         const QVariant value = literal.kind == Tok::String ? readTemporal(v) : v;
@@ -172,8 +158,7 @@ struct AdFilter::Node {
             case QMetaType::QDateTime: {
                 const QDate day = parseDay(literal.text);
                 if (!day.isValid())
-                    throw AdFilterError(
-                        QStringLiteral("'%1' is not a date").arg(literal.text).toStdString());
+                    throw AdFilterError(QStringLiteral("'%1' is not a date").arg(literal.text));
                 if (value.metaType().id() == QMetaType::QDate)
                     return compare(value.toDate(), op, day);
                 return compare(value.toDateTime(), op,
@@ -182,9 +167,8 @@ struct AdFilter::Node {
             case QMetaType::QTime: {
                 const QTime t = parseTime(literal.text);
                 if (!t.isValid())
-                    throw AdFilterError(QStringLiteral("'%1' is not a time of day")
-                                            .arg(literal.text)
-                                            .toStdString());
+                    throw AdFilterError(
+                        QStringLiteral("'%1' is not a time of day").arg(literal.text));
                 return compare(value.toTime(), op, t);
             }
             default:
@@ -196,9 +180,8 @@ struct AdFilter::Node {
             const double a = v.toDouble(&okValue);
             const double b = literal.text.toDouble(&okLiteral);
             if (!okValue || !okLiteral)
-                throw AdFilterError(QStringLiteral("cannot compare %1 with '%2'")
-                                        .arg(column, literal.text)
-                                        .toStdString());
+                throw AdFilterError(
+                    QStringLiteral("cannot compare %1 with '%2'").arg(column, literal.text));
             return compare(a, op, b);
         }
         return compare(v.toString(), op, literal.text);
@@ -212,64 +195,38 @@ public:
     explicit Parser(const QString& text) : m_tokens(tokenize(text)) {}
 
     std::unique_ptr<AdFilter::Node> parse() {
-        auto root = orExpr();
+        auto root = comparison();
+        while (keyword(peek(), "and")) {
+            take();
+            auto n = std::make_unique<AdFilter::Node>();
+            n->kind = AdFilter::Node::And;
+            n->left = std::move(root);
+            n->right = comparison();
+            root = std::move(n);
+        }
         if (peek().kind != Tok::End)
-            throw AdFilterError("unexpected text at the end of the filter");
+            throw AdFilterError(QStringLiteral("unexpected text at the end of the filter"));
         return root;
     }
 
 private:
     const Token& peek() const { return m_tokens[m_pos]; }
-    Token take() { return m_tokens[m_pos++]; }
+    Token take() { return m_tokens[std::min(m_pos++, m_tokens.size() - 1)]; }
 
-    std::unique_ptr<AdFilter::Node> binary(AdFilter::Node::Kind kind,
-                                           std::unique_ptr<AdFilter::Node> l,
-                                           std::unique_ptr<AdFilter::Node> r) {
-        auto n = std::make_unique<AdFilter::Node>();
-        n->kind = kind;
-        n->left = std::move(l);
-        n->right = std::move(r);
-        return n;
-    }
-
-    std::unique_ptr<AdFilter::Node> orExpr() {
-        auto left = andExpr();
-        while (keyword(peek(), "or")) {
-            take();
-            left = binary(AdFilter::Node::Or, std::move(left), andExpr());
-        }
-        return left;
-    }
-
-    std::unique_ptr<AdFilter::Node> andExpr() {
-        auto left = unary();
-        while (keyword(peek(), "and")) {
-            take();
-            left = binary(AdFilter::Node::And, std::move(left), unary());
-        }
-        return left;
-    }
-
-    std::unique_ptr<AdFilter::Node> unary() {
-        if (keyword(peek(), "not")) {
-            take();
-            return binary(AdFilter::Node::Not, unary(), nullptr);
-        }
-        if (peek().kind == Tok::LParen) {
-            take();
-            auto inner = orExpr();
-            if (take().kind != Tok::RParen) throw AdFilterError("missing ')' in filter");
-            return inner;
-        }
+    std::unique_ptr<AdFilter::Node> comparison() {
+        if (take().kind != Tok::LParen)
+            throw AdFilterError(QStringLiteral("missing '(' in filter"));
         const Token column = take();
-        if (column.kind != Tok::Ident || keyword(column, "and") || keyword(column, "or"))
-            throw AdFilterError("column name expected in filter");
+        if (column.kind != Tok::Ident || keyword(column, "and") || keyword(column, "true"))
+            throw AdFilterError(QStringLiteral("column name expected in filter"));
         const Token op = take();
-        if (op.kind != Tok::Op) throw AdFilterError("comparison expected in filter");
+        if (op.kind != Tok::Op)
+            throw AdFilterError(QStringLiteral("comparison expected in filter"));
         const Token value = take();
-        const bool truth = keyword(value, "true") || keyword(value, "false");
-        if (value.kind != Tok::String && value.kind != Tok::Number && !truth)
-            throw AdFilterError("value expected in filter");
+        if (value.kind != Tok::String && value.kind != Tok::Number && !keyword(value, "true"))
+            throw AdFilterError(QStringLiteral("value expected in filter"));
+        if (take().kind != Tok::RParen)
+            throw AdFilterError(QStringLiteral("missing ')' in filter"));
         auto n = std::make_unique<AdFilter::Node>();
         n->column = column.text;
         n->op = op.text;

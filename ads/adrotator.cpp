@@ -34,7 +34,7 @@ AdRotator::AdRotator(AdServerParams server, ProbeParams probe, QObject* parent,
 }
 
 AdRotator::~AdRotator() {
-    if (!m_stopped) shutdown(1000);
+    if (!m_stopped) shutdown();
     if (m_abandoned) return;  // the thread is still blocked; the process ends without it
     delete m_thread;
 }

@@ -24,7 +24,11 @@ public:
     // Closes the tables and the connection on the worker and ends it, waiting at most `waitMs`.
     // False when the worker is stuck (a connect or a stalled server); it is then left behind
     // and the process must not wait for it.
-    bool shutdown(int waitMs);
+    bool shutdown(int waitMs = kShutdownWaitMs);
+
+    // How long the exit waits for the worker: the window must be gone at once after "Igen", and
+    // a worker not done by then is blocked in a network call that no wait would end.
+    static constexpr int kShutdownWaitMs = 700;
     bool abandoned() const { return m_abandoned; }
 
 Q_SIGNALS:

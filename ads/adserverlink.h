@@ -5,10 +5,10 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "internetprobe.h"
+#include "quendraerror.h"
 
 // Settings of the advertisement server connection (MySQL / MariaDB).
 struct AdServerParams {
@@ -23,9 +23,9 @@ struct AdServerParams {
     int writeTimeoutS = 10;
 };
 
-class AdServerError : public std::runtime_error {
+class AdServerError : public QuendraError {
 public:
-    explicit AdServerError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    using QuendraError::QuendraError;
 };
 
 // The link to the advertisement server: the Internet probe, the connection, and the two

@@ -1,16 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+
+#include "quendraerror.h"
 
 class QWidget;
-
-// An error a handler cannot recover from; its text is shown to the user as it stands.
-class QuendraError : public std::runtime_error {
-public:
-    explicit QuendraError(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
-};
 
 namespace ErrorBox {
 

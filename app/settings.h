@@ -3,6 +3,9 @@
 #include <QString>
 #include <array>
 
+#include "adserverlink.h"
+#include "internetprobe.h"
+
 // The values that name outside parties: the maker's contact details, the house advertisements,
 // the advertisement server and the Internet probe. Built-in defaults come from the program's
 // resources; a file named by QUENDRA_CONFIG (INI) overrides them key by key.
@@ -16,14 +19,9 @@ struct Settings {
     struct Maker {
         QString name, address, phone, email, home, web2, web3, store;
     } maker;
-    struct AdServer {
-        QString host, database, user, password;
-        int port = 3306;
-    } adServer;
-    struct Probe {
-        QString host;
-        int port = 80;
-    } probe;
+    // Handed to the advertisement worker as they stand; the time-outs keep their defaults.
+    AdServerParams adServer;
+    ProbeParams probe;
     std::array<HouseAd, 8> houseAds;
 
     static Settings builtIn();

@@ -1,31 +1,30 @@
 #pragma once
 
+// New here? docs/ARCHITECTURE.md maps the program: what lives where, the start-up and exit
+// order, and a glossary of the names below (Lehetsgek1, BitBtn1, Label17, v_hird, ...).
+
 #include <QMainWindow>
 #include <array>
 #include <memory>
 
-#include "lexiconstore.h"
+#include "lexiconsession.h"
 #include "settings.h"
 
-class QAction;
-class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTabWidget;
-class QTableView;
-class QTimer;
 class AdRotator;
 struct RotationResult;
-class ClickableLabel;
 class LexiconModel;
 class TForm2;
+namespace Ui {
+class TForm1;
+class AboutPage;
+}  // namespace Ui
 
-// The main window: advertising strip, the three pages (lexicon grid, search, about), the status
-// bar with hints and clock, and the menu. Its handlers are short and delegate to the lexicon
-// classes.
+// The main window: advertisement strip, the three pages (lexicon grid, search, about), the
+// status bar with hints and clock, and the menu. Its controls are declared in tform1.ui (the
+// About page in aboutpage.ui, made when first shown); the handlers below keep the names the
+// program has always had and forward to the classes that do the work. Tests and tools reach
+// the controls by object name (findChild).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,13 +36,14 @@ public:
     // True when start-up failed, its message was shown and the program is to end.
     bool startupFailed() const { return m_startupFailed; }
     QString panelText(int panel) const;
-    LexiconModel* lexiconModel() const { return m_model.get(); }
-    const LexiconStore& lexiconStore() const { return m_store; }
+    LexiconModel* lexiconModel() const { return m_lexicon.model(); }
+    const LexiconStore& lexiconStore() const { return m_lexicon.store(); }
     AdRotator* adRotator() const { return m_ads.get(); }
     // True when the advertisement worker was stuck at exit: the process must end without
     // waiting for it.
     bool adWorkerAbandoned() const;
 
+    // The start-up work (FormShow) runs here, on the first show, before the window appears.
     void setVisible(bool visible) override;
 
     // Handlers.
@@ -71,54 +71,23 @@ public:
     bool v_conn = false;
     std::array<HouseAd, 8> v_hird;
 
-    // Controls.
-    QGroupBox* GroupBox1;
-    ClickableLabel* Label13;
-    ClickableLabel* Label14;
-    ClickableLabel* Label17;
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QWidget* TabSheet3;
-    QTableView* DBGrid1;
-    QLabel* Label10;
-    QLineEdit* Edit1;
-    QPushButton* BitBtn1;
-    QFrame* Panel1;
-    QLabel* Label11;
-    QLabel* Label12;
-    QFrame* Panel2;
-    QPushButton* BitBtn2;
-    std::array<QLabel*, 9> AboutLabels;  // Label1 ... Label9
-    QMenu* Lehetsgek1;
-    QAction* Lexikon1;
-    QAction* Keress1;
-    QAction* Bemutatkozs1;
-    QAction* N1;
-    QAction* Kilps1;
-    QTimer* Timer1;
-    QTimer* Timer2;
-    TForm2* Form2;
-
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildStrip(QWidget* client);
-    void buildPages(QWidget* client);
-    void buildGrid();
-    void buildSearchPage();
-    void buildAboutPage();
-    void buildStatusBar();
-    void buildMenu();
     // Connects a signal to a handler; an error escaping the handler goes to the error box.
     template <typename Sender, typename Signal>
     void bind(Sender* sender, Signal signal, void (TForm1::*handler)()) {
         connect(sender, signal, this, [this, handler] { run(handler); });
     }
     void run(void (TForm1::*handler)());
+    void wireMenu();
+    void wireGrid();
+    void buildAboutPage();
+    void showList();
+    TForm2* viewer();
     void setPanelText(int panel, const QString& text);
     void applyHint(const QString& hint);
     void failStartup(LexiconStore::Result result);
@@ -127,11 +96,15 @@ private:
     void cleanUp();
 
     Settings m_settings;
-    LexiconStore m_store;
-    std::unique_ptr<LexiconModel> m_model;
+    LexiconSession m_lexicon;
     std::unique_ptr<AdRotator> m_ads;
-    bool m_adErrorShown = false;
+    std::unique_ptr<Ui::TForm1> m_ui;
+    std::unique_ptr<Ui::AboutPage> m_about;  // null until the page is first shown
+    QTimer* m_clock;                         // Timer1
+    QTimer* m_rotation;                      // Timer2
+    TForm2* m_viewer = nullptr;              // Form2, made on first use
     std::array<QLabel*, 2> m_panels{};
+    bool m_adErrorShown = false;
     QString m_lastHint;
     bool m_shown = false;
     bool m_startupFailed = false;

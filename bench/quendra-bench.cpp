@@ -2,11 +2,14 @@
 // same run: a bare Qt window, the SQLite C API on the same file, the small lexicon, an idle
 // window. Prints markdown table rows.
 //
+// clang-format off
 //   quendra-bench startup QUENDRA BARE RUNS
 //   quendra-bench search DB RUNS
-//   quendra-bench memory DB            (one process per lexicon; prints "rss-startup KB rss-end
-//   KB") quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
-//   server-silent | server-sigstop
+//   quendra-bench memory DB                          one process per lexicon; prints
+//                                                    "rss-startup KB rss-end KB"
+//   quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
+//                                                    server-silent | server-sigstop
+// clang-format on
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -98,6 +101,21 @@ struct OfflineWindow {
     bool ok() const { return !form->startupFailed(); }
 };
 
+// The window's controls, found by their object names.
+struct Controls {
+    explicit Controls(const QWidget& form)
+        : Edit1(form.findChild<QLineEdit*>(QStringLiteral("Edit1"))),
+          BitBtn1(form.findChild<QPushButton*>(QStringLiteral("BitBtn1"))),
+          DBGrid1(form.findChild<QTableView*>(QStringLiteral("DBGrid1"))),
+          Label12(form.findChild<QLabel*>(QStringLiteral("Label12"))),
+          Timer2(form.findChild<QTimer*>(QStringLiteral("Timer2"))) {}
+    QLineEdit* Edit1;
+    QPushButton* BitBtn1;
+    QTableView* DBGrid1;
+    QLabel* Label12;
+    QTimer* Timer2;
+};
+
 // ---- start-up -------------------------------------------------------------------------------
 
 double firstPaintMs(const QString& program, const QString& workDir, const QString& config,
@@ -173,6 +191,7 @@ int search(const QString& image, int runs) {
     OfflineWindow window(image);
     if (!window.ok()) return 1;
     TForm1& form = *window.form;
+    const Controls controls(form);
     QApplication::processEvents();
     const qint64 rows = form.lexiconModel()->recordCount();
 
@@ -187,13 +206,13 @@ int search(const QString& image, int runs) {
         std::vector<double> ours, floor;
         qint64 expected = 0;
         for (int i = 0; i < runs; ++i) {
-            form.Edit1->setText(text);
+            controls.Edit1->setText(text);
             const qint64 t0 = monotonicNs();
-            form.BitBtn1->click();
+            controls.BitBtn1->click();
             // The first screen of rows, as the grid reads them (drawing them is not counted,
             // as the floor draws nothing either).
-            const int visible = form.DBGrid1->viewport()->height() /
-                                    form.DBGrid1->verticalHeader()->defaultSectionSize() +
+            const int visible = controls.DBGrid1->viewport()->height() /
+                                    controls.DBGrid1->verticalHeader()->defaultSectionSize() +
                                 1;
             for (int r = 0; r < qMin(visible, form.lexiconModel()->rowCount()); ++r) {
                 form.lexiconModel()->data(form.lexiconModel()->index(r, 0));
@@ -202,9 +221,9 @@ int search(const QString& image, int runs) {
             ours.push_back(double(monotonicNs() - t0) / 1e6);
             floor.push_back(sqliteSearchMs(db, text, &expected));
         }
-        if (form.Label12->text().toLongLong() != expected) {
+        if (controls.Label12->text().toLongLong() != expected) {
             std::fprintf(stderr, "count mismatch for %s: %s vs %lld\n", qPrintable(text),
-                         qPrintable(form.Label12->text()), static_cast<long long>(expected));
+                         qPrintable(controls.Label12->text()), static_cast<long long>(expected));
             return 1;
         }
         row(QStringLiteral("search, %1 rows, %2 (%3)").arg(rows).arg(label).arg(expected),
@@ -233,15 +252,16 @@ int memory(const QString& image) {
     OfflineWindow window(image);
     if (!window.ok()) return 1;
     TForm1& form = *window.form;
+    const Controls controls(form);
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
     const long atStart = peakRssKb();
     LexiconModel* model = form.lexiconModel();
     while (model->canFetchMore(QModelIndex())) {
-        form.DBGrid1->scrollToBottom();
+        controls.DBGrid1->scrollToBottom();
         QApplication::processEvents();
     }
-    form.DBGrid1->scrollToBottom();
-    form.DBGrid1->viewport()->repaint();
+    controls.DBGrid1->scrollToBottom();
+    controls.DBGrid1->viewport()->repaint();
     std::printf("rows %lld rss-startup %ld rss-end %ld rss-now %ld\n",
                 static_cast<long long>(model->rowCount()), atStart, peakRssKb(), currentRssKb());
     return 0;
@@ -297,10 +317,11 @@ int responsive(const QString& mode, int seconds, const QString& config) {
     }
     TForm1 form(settings);
     form.show();
-    if (mode == QLatin1String("idle")) form.Timer2->stop();
-    form.Timer2->setInterval(qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS") > 0
-                                 ? qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS")
-                                 : 14000);
+    const Controls controls(form);
+    if (mode == QLatin1String("idle")) controls.Timer2->stop();
+    controls.Timer2->setInterval(qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS") > 0
+                                     ? qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS")
+                                     : 14000);
 
     if (mode == QLatin1String("server-sigstop")) {
         // Online first, then the server freezes under the open connection.
@@ -358,9 +379,7 @@ int responsive(const QString& mode, int seconds, const QString& config) {
 int rotations(const QString& config, int n) {
     Settings settings = Settings::builtIn();
     settings.overrideFrom(config);
-    AdRotation rotation({settings.adServer.host, settings.adServer.port, settings.adServer.database,
-                         settings.adServer.user, settings.adServer.password},
-                        {settings.probe.host, settings.probe.port});
+    AdRotation rotation(settings.adServer, settings.probe);
     int shown = 0;
     for (int i = 0; i < n; ++i) shown += rotation.rotate().shown ? 1 : 0;
     std::printf("shown %d of %d\n", shown, n);

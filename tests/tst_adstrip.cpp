@@ -43,10 +43,10 @@ private Q_SLOTS:
         WorkDir wd;
         TForm1 form(settingsFor(&server, probe.port()));
         form.show();
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label13->text(), QStringLiteral("Latin nyelvtanfolyam"),
+        QTRY_COMPARE_WITH_TIMEOUT(ui(form).Label13->text(), QStringLiteral("Latin nyelvtanfolyam"),
                                   10000);
-        QCOMPARE(form.Label14->text(), QStringLiteral("első sor második sor harmadik sor"));
-        QCOMPARE(form.Label17->text(), QStringLiteral("https://tanfolyam.example.net/"));
+        QCOMPARE(ui(form).Label14->text(), QStringLiteral("első sor második sor harmadik sor"));
+        QCOMPARE(ui(form).Label17->text(), QStringLiteral("https://tanfolyam.example.net/"));
         QVERIFY(form.v_conn);
         QCOMPARE(
             server.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 3"))
@@ -54,14 +54,14 @@ private Q_SLOTS:
             1);
 
         // A tick's rotation counts once more; clicking the link line opens the link.
-        form.Timer2->setInterval(50);
+        ui(form).Timer2->setInterval(50);
         QTRY_VERIFY_WITH_TIMEOUT(
             server.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 3"))
                     .toInt() >= 3,
             10000);
-        form.Timer2->stop();
+        ui(form).Timer2->stop();
         OpenedAddresses opened;
-        QTest::mouseClick(form.Label14, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QTest::mouseClick(ui(form).Label14, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
         QCOMPARE(opened.urls, QStringList{QStringLiteral("https://tanfolyam.example.net/")});
     }
 
@@ -76,14 +76,14 @@ private Q_SLOTS:
         QSet<QString> seen;
         for (int i = 0; i < 200 && seen.size() < 8; ++i) {
             QTRY_VERIFY_WITH_TIMEOUT(!form.adRotator()->busy(), 10000);
-            QTRY_VERIFY(!form.Label13->text().isEmpty());
-            QVERIFY(titles.contains(form.Label13->text()));
-            const auto& ad =
-                *std::find_if(settings.houseAds.begin(), settings.houseAds.end(),
-                              [&](const HouseAd& a) { return a.title == form.Label13->text(); });
-            QCOMPARE(form.Label14->text(), ad.text);
-            QCOMPARE(form.Label17->text(), ad.link);
-            seen.insert(form.Label13->text());
+            QTRY_VERIFY(!ui(form).Label13->text().isEmpty());
+            QVERIFY(titles.contains(ui(form).Label13->text()));
+            const auto& ad = *std::find_if(
+                settings.houseAds.begin(), settings.houseAds.end(),
+                [&](const HouseAd& a) { return a.title == ui(form).Label13->text(); });
+            QCOMPARE(ui(form).Label14->text(), ad.text);
+            QCOMPARE(ui(form).Label17->text(), ad.link);
+            seen.insert(ui(form).Label13->text());
             form.ShowNextAd();
         }
         QCOMPARE(seen.size(), 8);
@@ -99,7 +99,7 @@ private Q_SLOTS:
         WorkDir wd;
         TForm1 form(settingsFor(&server, probe.port()));
         form.show();
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label13->text(), QStringLiteral("Első"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui(form).Label13->text(), QStringLiteral("Első"), 10000);
         QVERIFY(
             server.exec(QStringLiteral("ALTER TABLE tbl_Hdetes_sum DROP COLUMN HATRALEVOKLIKK")));
         SeenBox box;
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY2(box.text.startsWith(QStringLiteral("Hirdetés: ")) &&
                      box.text.contains(QStringLiteral("HATRALEVOKLIKK")),
                  qPrintable(box.text));
-        QCOMPARE(form.Label13->text(), QStringLiteral("Első"));
+        QCOMPARE(ui(form).Label13->text(), QStringLiteral("Első"));
     }
 
     // Exit does not wait for a rotation stuck on a server that never answers.
@@ -129,7 +129,7 @@ private Q_SLOTS:
             answerNextBox(&yes, QMessageBox::Yes);
             QElapsedTimer t;
             t.start();
-            form.Kilps1->trigger();
+            ui(form).Kilps1->trigger();
             QVERIFY(yes.seen);
             QVERIFY(form.adWorkerAbandoned());
             QVERIFY(!QFile::exists(wd.file()));

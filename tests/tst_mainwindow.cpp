@@ -48,31 +48,47 @@ private Q_SLOTS:
         QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(form.v_prdir, wd.path());
         QVERIFY(QFile::exists(wd.file()));
-        QCOMPARE(form.Label12->text(), QString::number(shippedEntries().size()));
-        QCOMPARE(form.PageControl1->currentIndex(), 0);
-        QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("Keresés"));
-        QCOMPARE(form.Edit1->text(), QString());
+        QCOMPARE(ui(form).Label12->text(), QString::number(shippedEntries().size()));
+        QCOMPARE(ui(form).PageControl1->currentIndex(), 0);
+        QCOMPARE(ui(form).PageControl1->tabText(1), QStringLiteral("Keresés"));
+        QCOMPARE(ui(form).Edit1->text(), QString());
         const auto entries = shippedEntries();
-        QCOMPARE(form.DBGrid1->model()->rowCount(),
+        QCOMPARE(ui(form).DBGrid1->model()->rowCount(),
                  qMin(int(entries.size()), LexiconModel::kPageSize));
-        QCOMPARE(form.DBGrid1->model()->index(0, 0).data().toString(), entries.first().first);
-        QCOMPARE(form.DBGrid1->currentIndex().row(), 0);
-        QCOMPARE(form.GroupBox1->title(), QStringLiteral(" Hirdetés "));
+        QCOMPARE(ui(form).DBGrid1->model()->index(0, 0).data().toString(), entries.first().first);
+        QCOMPARE(ui(form).DBGrid1->currentIndex().row(), 0);
+        QCOMPARE(ui(form).GroupBox1->title(), QStringLiteral(" Hirdetés "));
         QCOMPARE(form.v_conn, false);
+    }
+
+    // The About page and the viewer are made when first needed, not at start-up.
+    void latePartsWaitForTheirFirstUse() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        QCOMPARE(control(form, QStringLiteral("Label1")), nullptr);
+        QCOMPARE(control(form, QStringLiteral("Form2")), nullptr);
+        ui(form).Bemutatkozs1->trigger();
+        auto* title = qobject_cast<QLabel*>(control(form, QStringLiteral("Label1")));
+        QVERIFY(title);
+        QVERIFY(title->isVisible());
+        QCOMPARE(title->text(), QStringLiteral("Quendra"));
     }
 
     void menuSwitchesPages() {
         WorkDir wd;
         TForm1 form(Settings::builtIn());
         form.show();
-        const QList<QPair<QAction*, int>> items = {
-            {form.Keress1, 1}, {form.Keress1, 1}, {form.Bemutatkozs1, 2}, {form.Lexikon1, 0}};
+        const QList<QPair<QAction*, int>> items = {{ui(form).Keress1, 1},
+                                                   {ui(form).Keress1, 1},
+                                                   {ui(form).Bemutatkozs1, 2},
+                                                   {ui(form).Lexikon1, 0}};
         for (const auto& [action, page] : items) {
             action->trigger();
-            QCOMPARE(form.PageControl1->currentIndex(), page);
+            QCOMPARE(ui(form).PageControl1->currentIndex(), page);
         }
         QStringList captions;
-        for (QAction* a : form.Lehetsgek1->actions())
+        for (QAction* a : ui(form).Lehetsgek1->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(captions, (QStringList{QStringLiteral("Lexikon"), QStringLiteral("Keresés"),
                                         QStringLiteral("Bemutatkozás"), QStringLiteral("-"),
@@ -91,26 +107,26 @@ private Q_SLOTS:
         WorkDir wd;
         TForm1 form(Settings::builtIn());
         form.show();
-        form.PageControl1->setCurrentIndex(1);
-        form.Edit1->setText(text);
-        click(form.BitBtn1);
+        ui(form).PageControl1->setCurrentIndex(1);
+        ui(form).Edit1->setText(text);
+        click(ui(form).BitBtn1);
         const int hits = expectedHits(text);
-        QCOMPARE(form.Label12->text(), QString::number(hits));
-        QCOMPARE(form.PageControl1->currentIndex(), 0);
-        QCOMPARE(form.DBGrid1->model()->rowCount(), qMin(hits, LexiconModel::kPageSize));
-        for (int r = 0; r < form.DBGrid1->model()->rowCount(); ++r) {
-            const QString term = form.DBGrid1->model()->index(r, 0).data().toString();
-            const QString meaning = form.DBGrid1->model()->index(r, 1).data().toString();
+        QCOMPARE(ui(form).Label12->text(), QString::number(hits));
+        QCOMPARE(ui(form).PageControl1->currentIndex(), 0);
+        QCOMPARE(ui(form).DBGrid1->model()->rowCount(), qMin(hits, LexiconModel::kPageSize));
+        for (int r = 0; r < ui(form).DBGrid1->model()->rowCount(); ++r) {
+            const QString term = ui(form).DBGrid1->model()->index(r, 0).data().toString();
+            const QString meaning = ui(form).DBGrid1->model()->index(r, 1).data().toString();
             QVERIFY2(containsLikeSqlite(term, text) || containsLikeSqlite(meaning, text),
                      qPrintable(term));
         }
-        QCOMPARE(form.Edit1->text(), text);  // the search keeps the text
+        QCOMPARE(ui(form).Edit1->text(), text);  // the search keeps the text
 
-        form.PageControl1->setCurrentIndex(1);
-        click(form.BitBtn2);
-        QCOMPARE(form.Edit1->text(), QString());
-        QCOMPARE(form.Label12->text(), QString::number(shippedEntries().size()));
-        QCOMPARE(form.PageControl1->currentIndex(), 0);
+        ui(form).PageControl1->setCurrentIndex(1);
+        click(ui(form).BitBtn2);
+        QCOMPARE(ui(form).Edit1->text(), QString());
+        QCOMPARE(ui(form).Label12->text(), QString::number(shippedEntries().size()));
+        QCOMPARE(ui(form).PageControl1->currentIndex(), 0);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
@@ -119,11 +135,11 @@ private Q_SLOTS:
         WorkDir wd;
         TForm1 form(Settings::builtIn());
         form.show();
-        form.PageControl1->setCurrentIndex(1);
-        form.Edit1->setText(QStringLiteral("qqqxqqq"));
-        QTest::keyClick(form.Edit1, Qt::Key_Return);
-        QCOMPARE(form.Label12->text(), QString::number(shippedEntries().size()));
-        QCOMPARE(form.PageControl1->currentIndex(), 1);
+        ui(form).PageControl1->setCurrentIndex(1);
+        ui(form).Edit1->setText(QStringLiteral("qqqxqqq"));
+        QTest::keyClick(ui(form).Edit1, Qt::Key_Return);
+        QCOMPARE(ui(form).Label12->text(), QString::number(shippedEntries().size()));
+        QCOMPARE(ui(form).PageControl1->currentIndex(), 1);
     }
 
     // Hints reach panel 0 as their long part; menu items give theirs, closing the menu clears it.
@@ -132,17 +148,17 @@ private Q_SLOTS:
         TForm1 form(Settings::builtIn());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseMove(form.DBGrid1->viewport(), QPoint(40, 40));
+        QTest::mouseMove(ui(form).DBGrid1->viewport(), QPoint(40, 40));
         QTRY_COMPARE(form.panelText(0),
                      QStringLiteral("Dupla klikk: aktuális tétel megtekintése."));
 
-        form.Lehetsgek1->popup(form.mapToGlobal(QPoint(10, 10)));
-        QVERIFY(QTest::qWaitForWindowExposed(form.Lehetsgek1));
-        form.Lehetsgek1->setActiveAction(form.Kilps1);
+        ui(form).Lehetsgek1->popup(form.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(ui(form).Lehetsgek1));
+        ui(form).Lehetsgek1->setActiveAction(ui(form).Kilps1);
         QTRY_COMPARE(form.panelText(0), QStringLiteral("Program hasznáéatának befejezése !"));
-        form.Lehetsgek1->setActiveAction(form.Keress1);
+        ui(form).Lehetsgek1->setActiveAction(ui(form).Keress1);
         QTRY_COMPARE(form.panelText(0), QStringLiteral("Adatok keresése !"));
-        form.Lehetsgek1->hide();
+        ui(form).Lehetsgek1->hide();
         QTRY_COMPARE(form.panelText(0), QString());
     }
 
@@ -212,9 +228,10 @@ private Q_SLOTS:
         QVERIFY(form.startupFailed());
         QVERIFY(!form.isVisible());
         if (first) {  // the first copy still works
-            first->Edit1->setText(QStringLiteral("us"));
-            click(first->BitBtn1);
-            QCOMPARE(first->Label12->text(), QString::number(expectedHits(QStringLiteral("us"))));
+            ui(*first).Edit1->setText(QStringLiteral("us"));
+            click(ui(*first).BitBtn1);
+            QCOMPARE(ui(*first).Label12->text(),
+                     QString::number(expectedHits(QStringLiteral("us"))));
         }
     }
 

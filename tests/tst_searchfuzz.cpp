@@ -19,6 +19,13 @@
 
 namespace {
 
+// The grid shows values without their trailing blanks and control characters (codes 0 to 32).
+// Written here on its own, not borrowed from the model, so that a fault there shows up.
+QString withoutTrailingControls(QString value) {
+    while (!value.isEmpty() && value.back() <= QChar(u' ')) value.chop(1);
+    return value;
+}
+
 // Texts of the kinds a user can type or paste: statement characters, wildcards, escapes,
 // control characters, accented and non-Latin letters, emoji, broken UTF-8, very long runs.
 QString generate(QRandomGenerator& rng, const QStringList& words) {
@@ -95,7 +102,7 @@ Reference viaSqlite(sqlite3* db, const QString& text) {
     bind();
     while (sqlite3_step(st) == SQLITE_ROW) {
         const void* a = sqlite3_column_text16(st, 0);
-        r.firstTerms << (a ? LexiconModel::trimTrailing(
+        r.firstTerms << (a ? withoutTrailingControls(
                                  QString::fromUtf16(static_cast<const char16_t*>(a)))
                            : QString());
     }
@@ -157,12 +164,12 @@ private Q_SLOTS:
             QRandomGenerator rng(7);
             QStringList words{QStringLiteral("lex"), QStringLiteral("Ars longa")};
             for (int i = 0; i < 300; ++i) {
-                form.Edit1->setText(i == 0 ? QString(60000, QLatin1Char('%'))
-                                           : generate(rng, words));
-                QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-                QVERIFY(form.Edit1->text().size() <= 1000);
+                ui(form).Edit1->setText(i == 0 ? QString(60000, QLatin1Char('%'))
+                                               : generate(rng, words));
+                QTest::mouseClick(ui(form).BitBtn1, Qt::LeftButton);
+                QVERIFY(ui(form).Edit1->text().size() <= 1000);
                 bool isNumber = false;
-                form.Label12->text().toLongLong(&isNumber);
+                ui(form).Label12->text().toLongLong(&isNumber);
                 QVERIFY(isNumber);
             }
             box.cancelled = true;

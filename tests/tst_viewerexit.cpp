@@ -42,11 +42,11 @@ Viewed doubleClick(TForm1& form, QWidget* target, QPoint at,
         bool stop = false;
     };
     auto watch = std::make_shared<Watch>();
-    TForm2* viewer = form.Form2;
     std::function<void()> poll;
-    poll = [watch, viewer, &form, whileOpen, &poll] {
+    poll = [watch, &form, whileOpen, &poll] {
         if (watch->stop) return;
-        if (!viewer->isVisible()) {
+        auto* viewer = qobject_cast<TForm2*>(control(form, QStringLiteral("Form2")));
+        if (!viewer || !viewer->isVisible()) {
             QTimer::singleShot(10, [watch, p = poll] {
                 if (!watch->stop) p();
             });
@@ -54,9 +54,10 @@ Viewed doubleClick(TForm1& form, QWidget* target, QPoint at,
         }
         Viewed& v = watch->v;
         v.shown = true;
-        v.heading = viewer->Panel1->text();
-        v.text = viewer->Memo1->toPlainText();
-        v.lines = viewer->Memo1->document()->firstBlock().layout()->lineCount();
+        auto* memo = viewer->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        v.heading = viewer->findChild<QLabel*>(QStringLiteral("Panel1"))->text();
+        v.text = memo->toPlainText();
+        v.lines = memo->document()->firstBlock().layout()->lineCount();
         v.mainDisabled = QApplication::activeModalWidget() == viewer;
         v.pos = viewer->pos();
         if (whileOpen) whileOpen();
@@ -68,6 +69,14 @@ Viewed doubleClick(TForm1& form, QWidget* target, QPoint at,
     QTest::mouseDClick(target, button, Qt::NoModifier, at);
     watch->stop = true;
     return watch->v;
+}
+
+QWidget* viewerOf(const TForm1& form) {
+    return qobject_cast<QWidget*>(control(form, QStringLiteral("Form2")));
+}
+
+QLabel* aboutLabel(const TForm1& form, int i) {
+    return qobject_cast<QLabel*>(control(form, QStringLiteral("Label%1").arg(i + 1)));
 }
 
 QPoint cellCentre(QTableView* grid, int row, int column) {
@@ -87,29 +96,30 @@ private Q_SLOTS:
         TForm1 form(Settings::builtIn());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Edit1->setText(QStringLiteral("szerint"));
-        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-        QVERIFY(form.DBGrid1->model()->rowCount() > 3);
-        QTest::mouseClick(form.DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          cellCentre(form.DBGrid1, 2, 0));
+        ui(form).Edit1->setText(QStringLiteral("szerint"));
+        QTest::mouseClick(ui(form).BitBtn1, Qt::LeftButton);
+        QVERIFY(ui(form).DBGrid1->model()->rowCount() > 3);
+        QTest::mouseClick(ui(form).DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          cellCentre(ui(form).DBGrid1, 2, 0));
         const Viewed v =
-            doubleClick(form, form.DBGrid1->viewport(), cellCentre(form.DBGrid1, 2, 1));
+            doubleClick(form, ui(form).DBGrid1->viewport(), cellCentre(ui(form).DBGrid1, 2, 1));
         QVERIFY(v.shown);
         QCOMPARE(v.heading, form.lexiconModel()->term(2));
         QCOMPARE(v.text, form.lexiconModel()->meaning(2));
         QVERIFY(v.text.contains(QStringLiteral("szerint")) ||
                 v.heading.contains(QStringLiteral("szerint")));
         QVERIFY(v.mainDisabled);
-        QCOMPARE(form.Form2->windowTitle(), QStringLiteral(" Találat:"));
-        QCOMPARE(form.Form2->size(), QSize(410, 347));
+        QCOMPARE(viewerOf(form)->windowTitle(), QStringLiteral(" Találat:"));
+        QCOMPARE(viewerOf(form)->size(), QSize(410, 347));
 
         // On the titles: the current row again, not the clicked place. Right button: nothing.
-        const Viewed onTitles = doubleClick(form, form.DBGrid1->horizontalHeader(), QPoint(20, 5));
+        const Viewed onTitles =
+            doubleClick(form, ui(form).DBGrid1->horizontalHeader(), QPoint(20, 5));
         QCOMPARE(onTitles.heading, v.heading);
-        QVERIFY(!doubleClick(form, form.DBGrid1->viewport(), cellCentre(form.DBGrid1, 2, 0),
+        QVERIFY(!doubleClick(form, ui(form).DBGrid1->viewport(), cellCentre(ui(form).DBGrid1, 2, 0),
                              Qt::RightButton)
                      .shown);
-        QCOMPARE(form.DBGrid1->currentIndex().row(), 2);
+        QCOMPARE(ui(form).DBGrid1->currentIndex().row(), 2);
     }
 
     // Centred the first time, then where the user left it.
@@ -118,10 +128,10 @@ private Q_SLOTS:
         TForm1 form(Settings::builtIn());
         form.show();
         const QRect screen = form.screen()->availableGeometry();
-        const Viewed first = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5),
-                                         Qt::LeftButton, [&] { form.Form2->move(40, 50); });
+        const Viewed first = doubleClick(form, ui(form).DBGrid1->viewport(), QPoint(5, 5),
+                                         Qt::LeftButton, [&] { viewerOf(form)->move(40, 50); });
         QCOMPARE(first.pos, screen.center() - QPoint(205, 173));
-        const Viewed second = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5));
+        const Viewed second = doubleClick(form, ui(form).DBGrid1->viewport(), QPoint(5, 5));
         QCOMPARE(second.pos, QPoint(40, 50));
     }
 
@@ -142,17 +152,17 @@ private Q_SLOTS:
             {1, {QStringLiteral("hosszú"), longMeaning}},
             {2, {QStringLiteral("üres"), QString()}}};
         for (const auto& [row, expected] : rows) {
-            form.DBGrid1->setCurrentIndex(form.DBGrid1->model()->index(row, 0));
+            ui(form).DBGrid1->setCurrentIndex(ui(form).DBGrid1->model()->index(row, 0));
             const Viewed v =
-                doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 300));  // below the rows
+                doubleClick(form, ui(form).DBGrid1->viewport(), QPoint(5, 300));  // below the rows
             QCOMPARE(v.heading, expected.first);
             QCOMPARE(v.text, expected.second);
             if (row == 1) QVERIFY2(v.lines > 3, qPrintable(QString::number(v.lines)));
         }
-        form.Edit1->setText(QStringLiteral("nincs ilyen"));
-        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-        QCOMPARE(form.Label12->text(), QStringLiteral("0"));
-        const Viewed empty = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5));
+        ui(form).Edit1->setText(QStringLiteral("nincs ilyen"));
+        QTest::mouseClick(ui(form).BitBtn1, Qt::LeftButton);
+        QCOMPARE(ui(form).Label12->text(), QStringLiteral("0"));
+        const Viewed empty = doubleClick(form, ui(form).DBGrid1->viewport(), QPoint(5, 5));
         QVERIFY(empty.shown);
         QCOMPARE(empty.heading, QString());
         QCOMPARE(empty.text, QString());
@@ -170,7 +180,7 @@ private Q_SLOTS:
         s.maker.name = QStringLiteral("Minta Mária");
         TForm1 form(s);
         form.show();
-        form.Bemutatkozs1->trigger();
+        ui(form).Bemutatkozs1->trigger();
         OpenedAddresses opened;
         const QStringList expected = {QString(),
                                       QString(),
@@ -182,7 +192,7 @@ private Q_SLOTS:
                                       QStringLiteral("http://three.example.net/x"),
                                       QStringLiteral("https://play.example.net/dev?id=1")};
         for (int i = 0; i < 9; ++i) {
-            QLabel* l = form.AboutLabels[size_t(i)];
+            QLabel* l = aboutLabel(form, i);
             QCOMPARE(l->objectName(), QStringLiteral("Label%1").arg(i + 1));
             QCOMPARE(l->geometry(), QRect(12, l->y(), 646, 39));
             opened.urls.clear();
@@ -192,12 +202,12 @@ private Q_SLOTS:
                      expected[i].isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
             QCOMPARE(l->toolTip().isEmpty(), expected[i].isEmpty());
         }
-        QCOMPARE(form.AboutLabels[1]->text(), QStringLiteral("Készítette: Minta Mária."));
-        QCOMPARE(form.AboutLabels[4]->toolTip(), QStringLiteral("E-mail küldése a készítőnek !"));
+        QCOMPARE(aboutLabel(form, 1)->text(), QStringLiteral("Készítette: Minta Mária."));
+        QCOMPARE(aboutLabel(form, 4)->toolTip(), QStringLiteral("E-mail küldése a készítőnek !"));
 
         // The advertising frame outside its lines opens the home page.
         opened.urls.clear();
-        QTest::mouseClick(form.GroupBox1, Qt::LeftButton, Qt::NoModifier, QPoint(600, 80));
+        QTest::mouseClick(ui(form).GroupBox1, Qt::LeftButton, Qt::NoModifier, QPoint(600, 80));
         QCOMPARE(opened.urls, QStringList{QStringLiteral("https://home.example.net/")});
     }
 
@@ -220,9 +230,10 @@ private Q_SLOTS:
         TForm1 form(Settings::builtIn());
         form.show();
         OpenedAddresses catcher;
-        form.Label17->setText(link);
-        for (QLabel* l : {static_cast<QLabel*>(form.Label13), static_cast<QLabel*>(form.Label14),
-                          static_cast<QLabel*>(form.Label17)}) {
+        ui(form).Label17->setText(link);
+        for (QLabel* l :
+             {static_cast<QLabel*>(ui(form).Label13), static_cast<QLabel*>(ui(form).Label14),
+              static_cast<QLabel*>(ui(form).Label17)}) {
             catcher.urls.clear();
             QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
             QCOMPARE(catcher.urls, opened);
@@ -240,7 +251,7 @@ private Q_SLOTS:
         WorkDir wd;
         TForm1 form(Settings::builtIn());
         form.show();
-        auto end = [&] { viaMenu ? form.Kilps1->trigger() : void(form.close()); };
+        auto end = [&] { viaMenu ? ui(form).Kilps1->trigger() : void(form.close()); };
 
         SeenBox no;
         QString panelMeanwhile;
@@ -264,9 +275,9 @@ private Q_SLOTS:
         QCOMPARE(form.panelText(0), QString());
         QVERIFY(form.isVisible());
         QVERIFY(QFile::exists(wd.file()));
-        form.Edit1->setText(QStringLiteral("us"));  // still fully working
-        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-        QVERIFY(form.Label12->text().toInt() > 0);
+        ui(form).Edit1->setText(QStringLiteral("us"));  // still fully working
+        QTest::mouseClick(ui(form).BitBtn1, Qt::LeftButton);
+        QVERIFY(ui(form).Label12->text().toInt() > 0);
 
         SeenBox yes;
         answerNextBox(&yes, QMessageBox::Yes);

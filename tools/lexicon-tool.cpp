@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lexiconschema.h"
 #include "lexiconsource.h"
 
 namespace {
@@ -57,13 +58,13 @@ int build(const QString& tsv, const QString& out, qint64 grow = 0) {
         sqlite3_close(db);
         return 1;
     }
-    bool ok = exec(db, "PRAGMA page_size = 1024") && exec(db, "PRAGMA encoding = 'UTF-8'") &&
-              exec(db, "PRAGMA journal_mode = OFF") &&
-              exec(db, "CREATE TABLE Data (A TEXT(50), B TEXT(650), KERESENDO TEXT(1))") &&
+    const QByteArray pageSize =
+        "PRAGMA page_size = " + QByteArray::number(LexiconSchema::kPageSize);
+    bool ok = exec(db, pageSize.constData()) && exec(db, "PRAGMA encoding = 'UTF-8'") &&
+              exec(db, "PRAGMA journal_mode = OFF") && exec(db, LexiconSchema::kCreateTable) &&
               exec(db, "BEGIN");
     sqlite3_stmt* ins = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Data (A, B, KERESENDO) VALUES (?, ?, '')", -1,
-                                  &ins, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, LexiconSchema::kInsert, -1, &ins, nullptr) == SQLITE_OK;
     for (const LexiconEntry& e : src.entries) {
         if (!ok) break;
         const QByteArray a = e.term.toUtf8();
@@ -75,9 +76,9 @@ int build(const QString& tsv, const QString& out, qint64 grow = 0) {
     }
     sqlite3_finalize(ins);
     // Indexes after the rows, then VACUUM: a compact file with no free pages.
-    ok = ok && exec(db, "COMMIT") &&
-         exec(db, "CREATE INDEX ind_keresendo ON Data (KERESENDO ASC)") &&
-         exec(db, "CREATE INDEX ind_A ON Data (A ASC)") && exec(db, "VACUUM");
+    ok = ok && exec(db, "COMMIT");
+    for (const char* index : LexiconSchema::kCreateIndexes) ok = ok && exec(db, index);
+    ok = ok && exec(db, "VACUUM");
     sqlite3_close(db);
     if (!ok) QFile::remove(out);
     return ok ? 0 : 1;

@@ -3,11 +3,16 @@
 #include <sqlite3.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -15,6 +20,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -24,6 +31,35 @@
 #include <QUrl>
 #include <atomic>
 #include <csignal>
+
+#include "lexiconschema.h"
+
+namespace {
+
+template <typename T>
+T* named(const QObject& root, const char* name) {
+    T* found = root.findChild<T*>(QLatin1String(name));
+    if (!found) qFatal("no control named %s", name);
+    return found;
+}
+
+}  // namespace
+
+MainControls ui(const QWidget& form) {
+    return MainControls{
+        named<QGroupBox>(form, "GroupBox1"),     named<QLabel>(form, "Label13"),
+        named<QLabel>(form, "Label14"),          named<QLabel>(form, "Label17"),
+        named<QTabWidget>(form, "PageControl1"), named<QTableView>(form, "DBGrid1"),
+        named<QLineEdit>(form, "Edit1"),         named<QPushButton>(form, "BitBtn1"),
+        named<QPushButton>(form, "BitBtn2"),     named<QLabel>(form, "Label12"),
+        named<QMenu>(form, "Lehetsgek1"),        named<QAction>(form, "Lexikon1"),
+        named<QAction>(form, "Keress1"),         named<QAction>(form, "Bemutatkozs1"),
+        named<QAction>(form, "Kilps1"),          named<QTimer>(form, "Timer2")};
+}
+
+QObject* control(const QObject& root, const QString& name) {
+    return root.findChild<QObject*>(name);
+}
 
 OpenedAddresses::OpenedAddresses() {
     for (const char* scheme : {"http", "https", "mailto", "file"})
@@ -74,41 +110,63 @@ QList<QPair<QString, QString>> shippedEntries() {
     return out;
 }
 
-void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows) {
+namespace {
+
+// A fixture that silently failed to build its file would let a test pass or fail for the wrong
+// reason: every SQLite call is checked, and a failure ends the test run with SQLite's message.
+void sqliteCheck(int rc, sqlite3* db, const char* what, int expected = SQLITE_OK) {
+    if (rc != expected)
+        qFatal("test fixture: %s failed: %s", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+sqlite3* createDatabase(const QString& path) {
     QFile::remove(path);
     sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(
-        db,
-        "PRAGMA page_size=1024; CREATE TABLE Data (A TEXT(50), B TEXT(650), KERESENDO TEXT(1));"
-        "CREATE INDEX ind_keresendo ON Data (KERESENDO); CREATE INDEX ind_A ON Data (A); BEGIN;",
-        nullptr, nullptr, nullptr);
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (!db) qFatal("test fixture: cannot create %s", qPrintable(path));
+    return db;
+}
+
+void execAll(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK)
+        qFatal("test fixture: %s failed: %s", sql, err ? err : "?");
+}
+
+void bindText(sqlite3* db, sqlite3_stmt* st, int column, const QString& value) {
+    const QByteArray bytes = value.toUtf8();
+    sqliteCheck(value.isNull() ? sqlite3_bind_null(st, column)
+                               : sqlite3_bind_text(st, column, bytes.constData(), int(bytes.size()),
+                                                   SQLITE_TRANSIENT),
+                db, "bind");
+}
+
+}  // namespace
+
+void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows) {
+    sqlite3* db = createDatabase(path);
+    execAll(db, ("PRAGMA page_size=" + QByteArray::number(LexiconSchema::kPageSize)).constData());
+    execAll(db, LexiconSchema::kCreateTable);
+    for (const char* index : LexiconSchema::kCreateIndexes) execAll(db, index);
+    execAll(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO Data VALUES (?, ?, '')", -1, &st, nullptr);
+    sqliteCheck(sqlite3_prepare_v2(db, LexiconSchema::kInsert, -1, &st, nullptr), db, "prepare");
     for (const auto& r : rows) {
-        const QByteArray a = r.first.toUtf8(), b = r.second.toUtf8();
-        if (r.first.isNull())
-            sqlite3_bind_null(st, 1);
-        else
-            sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
-        if (r.second.isNull())
-            sqlite3_bind_null(st, 2);
-        else
-            sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
+        bindText(db, st, 1, r.first);
+        bindText(db, st, 2, r.second);
+        sqliteCheck(sqlite3_step(st), db, "insert", SQLITE_DONE);
+        sqliteCheck(sqlite3_reset(st), db, "reset");
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    sqliteCheck(sqlite3_finalize(st), db, "finalize");
+    execAll(db, "COMMIT");
+    sqliteCheck(sqlite3_close(db), nullptr, "close");
 }
 
 void makeDatabase(const QString& path, const char* sql) {
-    QFile::remove(path);
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    sqlite3* db = createDatabase(path);
+    execAll(db, sql);
+    sqliteCheck(sqlite3_close(db), nullptr, "close");
 }
 
 bool containsLikeSqlite(const QString& haystack, const QString& needle) {

@@ -1,12 +1,45 @@
 #pragma once
 
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+// The main window's controls, found by their object names as the window declares them.
+// A name that is missing stops the test run.
+struct MainControls {
+    QGroupBox* GroupBox1;
+    QLabel* Label13;
+    QLabel* Label14;
+    QLabel* Label17;
+    QTabWidget* PageControl1;
+    QTableView* DBGrid1;
+    QLineEdit* Edit1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QLabel* Label12;
+    QMenu* Lehetsgek1;
+    QAction* Lexikon1;
+    QAction* Keress1;
+    QAction* Bemutatkozs1;
+    QAction* Kilps1;
+    QTimer* Timer2;
+};
+MainControls ui(const QWidget& form);
+// A control by object name, for those made later (the About page, the viewer).
+QObject* control(const QObject& root, const QString& name);
 
 // A fresh working directory for one test, as a user starting the program there; the old one
 // comes back when it goes.

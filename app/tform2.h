@@ -2,32 +2,31 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <memory>
 
-class QLabel;
-class QFrame;
-class QPlainTextEdit;
+namespace Ui {
+class TForm2;
+}
 
 // The entry viewer: a small modal window with the term as heading and the meaning as wrapped,
-// read-only text. Created once, hidden between uses.
+// read-only text. Its controls are declared in tform2.ui; the main window makes it on first
+// use and keeps it, hidden between uses. The text has no scroll bars and is read-only, but it
+// keeps keyboard selection so that the keys can still reach text below the lower edge.
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
 
     // Clears the viewer, fills it with one entry and runs it modally.
     void showEntry(const QString& term, const QString& meaning);
-
-    // Made on first use (null until then).
-    QLabel* Panel1;
-    QFrame* Panel2;
-    QPlainTextEdit* Memo1;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void build();
+    std::unique_ptr<Ui::TForm2> m_ui;
     bool m_placed = false;
     QPoint m_lastPos;
 };

@@ -1,0 +1,46 @@
+#include "lexiconsession.h"
+
+#include "lexiconmodel.h"
+#include "lexiconquery.h"
+#include "quendraerror.h"
+
+LexiconSession::LexiconSession(QString image)
+    : m_store(std::move(image)), m_model(std::make_unique<LexiconModel>()) {}
+
+LexiconSession::~LexiconSession() {
+    release();
+}
+
+LexiconStore::Result LexiconSession::start(const QString& dir) {
+    LexiconStore::Result r = m_store.writeOut(dir);
+    if (r != LexiconStore::Result::Ok) return r;
+    r = m_store.connect();
+    if (r != LexiconStore::Result::Ok) return r;
+    if (!m_model->open(m_store.database(), LexiconQuery::all()))
+        return LexiconStore::Result::QueryFailed;
+    return LexiconStore::Result::Ok;
+}
+
+void LexiconSession::search(const QString& text) {
+    if (!m_model->open(m_store.database(), LexiconQuery::search(text)))
+        throw QuendraError(QStringLiteral("A keresés nem hajtható végre: ") + m_model->lastError());
+}
+
+void LexiconSession::reset() {
+    if (!m_model->open(m_store.database(), LexiconQuery::all()))
+        throw QuendraError(QStringLiteral("A lista nem tölthető be: ") + m_model->lastError());
+}
+
+void LexiconSession::shutdown() {
+    release();
+    m_store.removeFile();
+}
+
+qint64 LexiconSession::count() const {
+    return m_model->recordCount();
+}
+
+void LexiconSession::release() {
+    m_model->close();
+    m_store.disconnect();
+}
