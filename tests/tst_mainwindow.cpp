@@ -38,7 +38,7 @@ class TestMainWindow : public QObject {
 private Q_SLOTS:
     void startUpShowsTheWholeLexicon() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         QVERIFY(!form.startupFailed());
         QVERIFY(form.isVisible());
@@ -63,7 +63,7 @@ private Q_SLOTS:
 
     void menuSwitchesPages() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         const QList<QPair<QAction*, int>> items = {
             {form.Keress1, 1}, {form.Keress1, 1}, {form.Bemutatkozs1, 2}, {form.Lexikon1, 0}};
@@ -89,7 +89,7 @@ private Q_SLOTS:
     void searchAndReset() {
         QFETCH(QString, text);
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         form.PageControl1->setCurrentIndex(1);
         form.Edit1->setText(text);
@@ -117,7 +117,7 @@ private Q_SLOTS:
     // Enter in the search box starts nothing.
     void enterDoesNotSearch() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         form.PageControl1->setCurrentIndex(1);
         form.Edit1->setText(QStringLiteral("qqqxqqq"));
@@ -129,7 +129,7 @@ private Q_SLOTS:
     // Hints reach panel 0 as their long part; menu items give theirs, closing the menu clears it.
     void hints() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseMove(form.DBGrid1->viewport(), QPoint(40, 40));
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     void clockTicks() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         QCOMPARE(form.panelText(1), QString());  // empty until the first tick
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(!form.panelText(1).isEmpty(), 2500);
@@ -196,13 +196,13 @@ private Q_SLOTS:
             makeDatabase(image, "CREATE TABLE Other (x)");
         }
         if (situation == QLatin1String("second")) {
-            first = std::make_unique<TForm1>(Settings::builtIn());
+            first = std::make_unique<TForm1>(offlineSettings());
             first->show();
             QVERIFY(!first->startupFailed());
         }
         SeenBox box;
         answerNextBox(&box, QMessageBox::Ok);
-        TForm1 form(Settings::builtIn(), image);
+        TForm1 form(offlineSettings(), image);
         form.show();
         QVERIFY(box.seen);
         QCOMPARE(box.text, message);

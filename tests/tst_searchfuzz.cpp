@@ -150,7 +150,7 @@ private Q_SLOTS:
     void windowTakesAnyText() {
         WorkDir wd;
         {
-            TForm1 form(Settings::builtIn());
+            TForm1 form(offlineSettings());
             form.show();
             SeenBox box;
             answerNextBox(&box, QMessageBox::Ok);

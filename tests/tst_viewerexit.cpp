@@ -84,7 +84,7 @@ private Q_SLOTS:
     // A double click shows the highlighted row of the search result; the viewer is modal.
     void viewerShowsTheHighlightedRow() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Edit1->setText(QStringLiteral("szerint"));
@@ -115,7 +115,7 @@ private Q_SLOTS:
     // Centred the first time, then where the user left it.
     void viewerRemembersItsPlace() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         const QRect screen = form.screen()->availableGeometry();
         const Viewed first = doubleClick(form, form.DBGrid1->viewport(), QPoint(5, 5),
@@ -134,7 +134,7 @@ private Q_SLOTS:
                             {QStringLiteral("hosszú"), longMeaning},
                             {QStringLiteral("üres"), QString()}});
         WorkDir wd;
-        TForm1 form(Settings::builtIn(), image);
+        TForm1 form(offlineSettings(), image);
         form.show();
         QVERIFY(!form.startupFailed());
         const QList<QPair<int, QPair<QString, QString>>> rows = {
@@ -161,7 +161,7 @@ private Q_SLOTS:
     // Each link opens its own fixed address; the other labels open nothing.
     void aboutLinks() {
         WorkDir wd;
-        Settings s = Settings::builtIn();
+        Settings s = offlineSettings();
         s.maker.email = QStringLiteral("szerzo@example.net");
         s.maker.home = QStringLiteral("https://home.example.net/");
         s.maker.web2 = QStringLiteral("https://two.example.net/");
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QStringList, opened);
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         OpenedAddresses catcher;
         form.Label17->setText(link);
@@ -238,7 +238,7 @@ private Q_SLOTS:
     void exitQuestion() {
         QFETCH(bool, viaMenu);
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         auto end = [&] { viaMenu ? form.Kilps1->trigger() : void(form.close()); };
 
