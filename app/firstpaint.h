@@ -3,7 +3,8 @@
 #include <QObject>
 
 // For start-up measurements only (QUENDRA_BENCH_FIRST_PAINT set): on the first paint of the
-// watched window, prints "first-paint <CLOCK_MONOTONIC nanoseconds>" and ends the process.
+// watched window, prints "first-paint <CLOCK_MONOTONIC nanoseconds>" once that paint pass is
+// complete and ends the process.
 class FirstPaintProbe : public QObject {
 public:
     static bool requested();
@@ -14,4 +15,5 @@ protected:
 
 private:
     QObject* m_window;
+    bool m_seen = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,21 +196,29 @@ private Q_SLOTS:
         QCOMPARE(::pipe(ready), 0);
         const pid_t child = ::fork();
         if (child == 0) {
+            ::close(ready[0]);
             LexiconStore holder(image);
             const char ok = holder.writeOut(dir.path()) == LexiconStore::Result::Ok ? '1' : '0';
             (void)!::write(ready[1], &ok, 1);
             ::pause();
             ::_exit(0);
         }
+        // A failing check below returns at once: the paused child must not outlive it, or it
+        // keeps the test's output pipe open and a clean failure turns into a time-out.
+        auto reap = qScopeGuard([child] {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        });
+        ::close(ready[1]);  // a child that dies early then reads as end of file, not a hang
+        auto closeRead = qScopeGuard([&ready] { ::close(ready[0]); });
         char ok = 0;
         QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
         QCOMPARE(ok, '1');
         LexiconStore blocked(image);
         QCOMPARE(blocked.writeOut(dir.path()), LexiconStore::Result::WriteFailed);
+        reap.dismiss();
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
         LexiconStore next(image);
         QCOMPARE(next.writeOut(dir.path()), LexiconStore::Result::Ok);
         QCOMPARE(next.connect(), LexiconStore::Result::Ok);

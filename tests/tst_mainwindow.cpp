@@ -38,7 +38,7 @@ class TestMainWindow : public QObject {
 private Q_SLOTS:
     void startUpShowsTheWholeLexicon() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         QVERIFY(!form.startupFailed());
         QVERIFY(form.isVisible());
@@ -58,13 +58,20 @@ private Q_SLOTS:
         QCOMPARE(ui(form).DBGrid1->model()->index(0, 0).data().toString(), entries.first().first);
         QCOMPARE(ui(form).DBGrid1->currentIndex().row(), 0);
         QCOMPARE(ui(form).GroupBox1->title(), QStringLiteral(" Hirdetés "));
+        // The first rotation's result arrives from the worker: offline (nothing listens where the
+        // probe looks), so the strip shows one of the house advertisements.
+        QTRY_VERIFY_WITH_TIMEOUT(!ui(form).Label13->text().isEmpty(), 15000);
         QCOMPARE(form.v_conn, false);
+        QStringList houseTitles;
+        for (const HouseAd& ad : offlineSettings().houseAds) houseTitles << ad.title;
+        QVERIFY2(houseTitles.contains(ui(form).Label13->text()),
+                 qPrintable(ui(form).Label13->text()));
     }
 
     // The About page and the viewer are made when first needed, not at start-up.
     void latePartsWaitForTheirFirstUse() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         QCOMPARE(control(form, QStringLiteral("Label1")), nullptr);
         QCOMPARE(control(form, QStringLiteral("Form2")), nullptr);
@@ -77,7 +84,7 @@ private Q_SLOTS:
 
     void menuSwitchesPages() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         const QList<QPair<QAction*, int>> items = {{ui(form).Keress1, 1},
                                                    {ui(form).Keress1, 1},
@@ -99,13 +106,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("common letters") << QStringLiteral("us");
         QTest::newRow("capitals fold") << QStringLiteral("LATIN");
-        QTest::newRow("accented") << QStringLiteral("szerint");
+        QTest::newRow("accented") << QStringLiteral("középkor");
+        QTest::newRow("accented capital matches only itself") << QStringLiteral("Élet");
         QTest::newRow("nothing") << QStringLiteral("qqqxqqq");
     }
     void searchAndReset() {
         QFETCH(QString, text);
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         ui(form).PageControl1->setCurrentIndex(1);
         ui(form).Edit1->setText(text);
@@ -133,7 +141,7 @@ private Q_SLOTS:
     // Enter in the search box starts nothing.
     void enterDoesNotSearch() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         ui(form).PageControl1->setCurrentIndex(1);
         ui(form).Edit1->setText(QStringLiteral("qqqxqqq"));
@@ -145,7 +153,7 @@ private Q_SLOTS:
     // Hints reach panel 0 as their long part; menu items give theirs, closing the menu clears it.
     void hints() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseMove(ui(form).DBGrid1->viewport(), QPoint(40, 40));
@@ -164,7 +172,7 @@ private Q_SLOTS:
 
     void clockTicks() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         QCOMPARE(form.panelText(1), QString());  // empty until the first tick
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(!form.panelText(1).isEmpty(), 2500);
@@ -212,13 +220,13 @@ private Q_SLOTS:
             makeDatabase(image, "CREATE TABLE Other (x)");
         }
         if (situation == QLatin1String("second")) {
-            first = std::make_unique<TForm1>(Settings::builtIn());
+            first = std::make_unique<TForm1>(offlineSettings());
             first->show();
             QVERIFY(!first->startupFailed());
         }
         SeenBox box;
         answerNextBox(&box, QMessageBox::Ok);
-        TForm1 form(Settings::builtIn(), image);
+        TForm1 form(offlineSettings(), image);
         form.show();
         QVERIFY(box.seen);
         QCOMPARE(box.text, message);

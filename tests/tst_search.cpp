@@ -75,8 +75,10 @@ private Q_SLOTS:
         QTest::newRow("empty text lists every row") << QString() << all;
         QTest::newRow("ASCII letters fold case")
             << QStringLiteral("AB OVO") << QStringList{QStringLiteral("Ab ovo")};
-        QTest::newRow("term and meaning both searched")
-            << QStringLiteral("quod") << QStringList{QStringLiteral("QUOD")};
+        QTest::newRow("a text found only in a meaning")
+            << QStringLiteral("demonstr") << QStringList{QStringLiteral("QUOD")};
+        QTest::newRow("term of one row and meaning of another")
+            << QStringLiteral("csak") << QStringList{QString(), QStringLiteral("csak kifejezés")};
         QTest::newRow("small accented finds only small")
             << QStringLiteral("árvíztűrő") << QStringList{QStringLiteral("árvíztűrő")};
         QTest::newRow("capital accented finds only capital")

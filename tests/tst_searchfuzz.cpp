@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +28,8 @@ QString withoutTrailingControls(QString value) {
 }
 
 // Texts of the kinds a user can type or paste: statement characters, wildcards, escapes,
-// control characters, accented and non-Latin letters, emoji, broken UTF-8, very long runs.
+// control characters, accented and non-Latin letters, emoji, U+FFFD (what a pasted byte that
+// is not UTF-8 becomes), very long runs.
 QString generate(QRandomGenerator& rng, const QStringList& words) {
     static const QString specials = QStringLiteral("'\"%_&!\\;-*/()[]{}?.,:^$|`~#@ ");
     static const QString accented = QStringLiteral("áéíóöőúüűÁÉÍÓÖŐÚÜŰàèçñßøåæœ");
@@ -49,8 +51,10 @@ QString generate(QRandomGenerator& rng, const QStringList& words) {
                 out += QChar(char16_t(rng.bounded(1, 32)));
                 break;  // control
             case 4:
+                // A byte that is not UTF-8 never reaches the search as such: paste and settings
+                // decode it to U+FFFD first, which is what the search then gets.
                 out += QString::fromUtf8(QByteArray(1, char(0x80 + rng.bounded(0x7F))));
-                break;  // broken UTF-8
+                break;
             case 5:
                 out += QStringLiteral("😀");
                 break;
@@ -153,24 +157,37 @@ private Q_SLOTS:
                  "the generator should also produce texts that find something");
     }
 
-    // Through the window: any text, even a pasted flood, gives a count and no error box.
+    // Through the window: any text, even a pasted flood, gives the right count and no error box.
     void windowTakesAnyText() {
+        sqlite3* ref = nullptr;
+        const int opened =
+            sqlite3_open_v2(QFile::encodeName(QStringLiteral(QUENDRA_LEXICON_DB)).constData(), &ref,
+                            SQLITE_OPEN_READONLY, nullptr);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(ref, sqlite3_close);
+        QCOMPARE(opened, SQLITE_OK);
         WorkDir wd;
         {
-            TForm1 form(Settings::builtIn());
+            TForm1 form(offlineSettings());
             form.show();
             SeenBox box;
             answerNextBox(&box, QMessageBox::Ok);
             QRandomGenerator rng(7);
             QStringList words{QStringLiteral("lex"), QStringLiteral("Ars longa")};
+            // The box takes at most 1,000 characters, so the 60,000-character flood is cut there
+            // before any search runs; the texts of exactly 1,000 characters reach SQLite whole
+            // (their last letters decide the count).
+            const QStringList edges = {QString(60000, QLatin1Char('%')),
+                                       QString(997, QLatin1Char('%')) + QStringLiteral("lex"),
+                                       QString(998, QLatin1Char('_')) + QStringLiteral("us")};
             for (int i = 0; i < 300; ++i) {
-                ui(form).Edit1->setText(i == 0 ? QString(60000, QLatin1Char('%'))
-                                               : generate(rng, words));
+                ui(form).Edit1->setText(i < edges.size() ? edges[i] : generate(rng, words));
                 QTest::mouseClick(ui(form).BitBtn1, Qt::LeftButton);
-                QVERIFY(ui(form).Edit1->text().size() <= 1000);
-                bool isNumber = false;
-                ui(form).Label12->text().toLongLong(&isNumber);
-                QVERIFY(isNumber);
+                const QString searched = ui(form).Edit1->text();
+                QVERIFY(searched.size() <= 1000);
+                if (i > 0 && i < edges.size()) QCOMPARE(searched.size(), 1000);
+                const Reference expected = viaSqlite(ref, searched);
+                QVERIFY2(expected.error.isEmpty(), qPrintable(expected.error));
+                QCOMPARE(ui(form).Label12->text(), QString::number(expected.count));
             }
             box.cancelled = true;
             QVERIFY(!box.seen);

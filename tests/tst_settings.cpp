@@ -7,6 +7,14 @@
 class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every test runs with the settings its runner gives: they must keep the program on loopback.
+    void testRunnerPointsOnlyAtLoopback() {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("QUENDRA_CONFIG"), "tests must name their settings");
+        const Settings s = Settings::load();
+        QCOMPARE(s.adServer.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.probe.host, QStringLiteral("127.0.0.1"));
+    }
+
     void builtInValuesAreNeutral() {
         const Settings s = Settings::builtIn();
         QVERIFY(s.maker.email.endsWith(QStringLiteral("example.org")));

@@ -93,7 +93,7 @@ private Q_SLOTS:
     // A double click shows the highlighted row of the search result; the viewer is modal.
     void viewerShowsTheHighlightedRow() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         ui(form).Edit1->setText(QStringLiteral("szerint"));
@@ -125,7 +125,7 @@ private Q_SLOTS:
     // Centred the first time, then where the user left it.
     void viewerRemembersItsPlace() {
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         const QRect screen = form.screen()->availableGeometry();
         const Viewed first = doubleClick(form, ui(form).DBGrid1->viewport(), QPoint(5, 5),
@@ -144,7 +144,7 @@ private Q_SLOTS:
                             {QStringLiteral("hosszú"), longMeaning},
                             {QStringLiteral("üres"), QString()}});
         WorkDir wd;
-        TForm1 form(Settings::builtIn(), image);
+        TForm1 form(offlineSettings(), image);
         form.show();
         QVERIFY(!form.startupFailed());
         const QList<QPair<int, QPair<QString, QString>>> rows = {
@@ -171,7 +171,7 @@ private Q_SLOTS:
     // Each link opens its own fixed address; the other labels open nothing.
     void aboutLinks() {
         WorkDir wd;
-        Settings s = Settings::builtIn();
+        Settings s = offlineSettings();
         s.maker.email = QStringLiteral("szerzo@example.net");
         s.maker.home = QStringLiteral("https://home.example.net/");
         s.maker.web2 = QStringLiteral("https://two.example.net/");
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QStringList, opened);
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         OpenedAddresses catcher;
         ui(form).Label17->setText(link);
@@ -249,7 +249,7 @@ private Q_SLOTS:
     void exitQuestion() {
         QFETCH(bool, viaMenu);
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        TForm1 form(offlineSettings());
         form.show();
         auto end = [&] { viaMenu ? ui(form).Kilps1->trigger() : void(form.close()); };
 

@@ -9,7 +9,7 @@ source "$(dirname "$0")/desktop.sh"
 
 E2E_TMP=$(mktemp -d)
 e2e_start_display
-export QUENDRA_CONFIG=""  # built-in settings
+export QUENDRA_CONFIG="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/offline.ini"  # loopback only
 unset QT_QPA_PLATFORM
 
 start() {  # start in $E2E_TMP/work, wait for the main window

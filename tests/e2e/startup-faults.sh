@@ -2,13 +2,13 @@
 # Start-up faults with the real program under Xvfb: each gives its message (box and standard
 # error) and ends with a failure status, or, where the fault is harmless, starts normally.
 # Never a crash, never a file of another copy deleted.
-# Usage: startup-faults.sh /path/to/quendra
+# Usage: startup-faults.sh /path/to/quendra [full-disk]
 set -uo pipefail
 QUENDRA="$(realpath "$1")"
 source "$(dirname "$0")/desktop.sh"
 E2E_TMP=$(mktemp -d)
 e2e_start_display
-export QUENDRA_CONFIG=""
+export QUENDRA_CONFIG="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/offline.ini"  # loopback only
 unset QT_QPA_PLATFORM
 MOUNTS=()
 cleanup_mounts() { for m in "${MOUNTS[@]}"; do umount "$m" 2>/dev/null; done; e2e_cleanup; }
@@ -47,6 +47,20 @@ expect_normal_start() {
   [ ! -e "$dir/Quendra.db" ] || e2e_fail "Quendra.db left behind"
 }
 
+# A full file system: a tmpfs too small for the lexicon. It needs the right to mount, so it is a
+# test of its own that reports a skip (77) where that right is missing, instead of passing.
+if [ "${2:-}" = full-disk ]; then
+  mkdir -p "$E2E_TMP/full"
+  if ! mount -t tmpfs -o size=128k tmpfs "$E2E_TMP/full" 2>/dev/null; then
+    echo "skip - full file system: no right to mount a tmpfs here"
+    exit 77
+  fi
+  MOUNTS+=("$E2E_TMP/full")
+  expect_refusal "$E2E_TMP/full" "Hiba történt - 2 !"
+  e2e_ok "full file system: refused"
+  exit 0
+fi
+
 # A directory in the way.
 mkdir -p "$E2E_TMP/dir/Quendra.db"
 touch "$E2E_TMP/dir/Quendra.db/keep"
@@ -64,16 +78,6 @@ else
   expect_refusal /proc "Hiba történt - 2 !"
 fi
 e2e_ok "read-only working directory: refused"
-
-# A full file system: a tmpfs too small for the lexicon (needs the right to mount).
-mkdir -p "$E2E_TMP/full"
-if mount -t tmpfs -o size=128k tmpfs "$E2E_TMP/full" 2>/dev/null; then
-  MOUNTS+=("$E2E_TMP/full")
-  expect_refusal "$E2E_TMP/full" "Hiba történt - 2 !"
-  e2e_ok "full file system: refused"
-else
-  echo "skip - full file system: no right to mount a tmpfs here"
-fi
 
 # A stale file from a crashed run is overwritten.
 mkdir -p "$E2E_TMP/stale"

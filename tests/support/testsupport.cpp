@@ -33,6 +33,7 @@
 #include <csignal>
 
 #include "lexiconschema.h"
+#include "settings.h"
 
 namespace {
 
@@ -364,6 +365,15 @@ int closedPort() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost);
     return s.serverPort();  // closed again when s goes
+}
+
+Settings offlineSettings() {
+    Settings s = Settings::builtIn();
+    s.adServer.host = QStringLiteral("127.0.0.1");
+    s.adServer.port = 1;
+    s.probe.host = QStringLiteral("127.0.0.1");
+    s.probe.port = 1;
+    return s;
 }
 
 WorkDir::WorkDir() : m_dir(std::make_unique<QTemporaryDir>()), m_old(QDir::currentPath()) {

@@ -122,6 +122,10 @@ private:
 // A port on 127.0.0.1 where nothing listens.
 int closedPort();
 
+// The built-in settings with the advertisement server and the probe moved to a loopback port where
+// nothing listens: a window under test never reaches an outside host.
+struct Settings offlineSettings();
+
 // A private MariaDB server (scripts/test-mariadb) with the advertisement tables and the
 // program's restricted account, on 127.0.0.1 and a free port, for one test.
 class TestMariaDb {
