@@ -4,6 +4,8 @@
 //
 //   quendra-bench startup QUENDRA BARE RUNS
 //   quendra-bench search DB RUNS
+//   quendra-bench forgiving DB RUNS    (forgiving vs written search, and the folded-table way)
+//   quendra-bench foldtable-cost DB RUNS (what a folded copy would add to the image)
 //   quendra-bench memory DB            (one process per lexicon; prints "rss-startup KB rss-end
 //   KB") quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
 //   server-silent | server-sigstop
@@ -27,6 +29,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,13 +40,16 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "adrotation.h"
 #include "adrotator.h"
 #include "lexiconmodel.h"
+#include "lexiconstore.h"
 #include "settings.h"
+#include "textfold.h"
 #include "tform1.h"
 
 namespace {
@@ -214,6 +222,179 @@ int search(const QString& image, int runs) {
     return 0;
 }
 
+// ---- forgiving search ----------------------------------------------------------------------
+
+// The lexicon written out and opened as the program does it, in a directory of its own.
+struct OpenedStore {
+    QTemporaryDir dir;
+    LexiconStore store;
+    bool ok = false;
+    explicit OpenedStore(const QString& image) : store(image) {
+        ok = store.writeOut(dir.path()) == LexiconStore::Result::Ok &&
+             store.connect() == LexiconStore::Result::Ok;
+    }
+};
+
+constexpr int kScreenRows = 30;
+
+// A search as the grid runs it: the count and the first screen of rows from the model.
+double modelSearchMs(LexiconModel& model, const QSqlDatabase& db, const LexiconQuery& query,
+                     qint64* count) {
+    const qint64 t0 = monotonicNs();
+    if (!model.open(db, query)) {
+        std::fprintf(stderr, "search failed: %s\n", qPrintable(model.lastError()));
+        std::exit(1);
+    }
+    for (int r = 0; r < qMin(kScreenRows, model.rowCount()); ++r) {
+        model.data(model.index(r, 0));
+        model.data(model.index(r, 1));
+    }
+    *count = model.recordCount();
+    return double(monotonicNs() - t0) / 1e6;
+}
+
+// The other way considered: a folded copy of both columns in a table of its own, keyed by row
+// id, searched with the plain LIKE; the shown rows come from Data by row id.
+bool addFoldedTable(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE Folded (id INTEGER PRIMARY KEY, A TEXT, B TEXT)")))
+        return false;
+    QSqlQuery read(db);
+    read.setForwardOnly(true);
+    read.exec(QStringLiteral("SELECT rowid, A, B FROM Data ORDER BY rowid"));
+    db.driver()->beginTransaction();
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO Folded VALUES (?, ?, ?)"));
+    while (read.next()) {
+        ins.addBindValue(read.value(0));
+        ins.addBindValue(read.value(1).isNull() ? QVariant()
+                                                : TextFold::fold(read.value(1).toString()));
+        ins.addBindValue(read.value(2).isNull() ? QVariant()
+                                                : TextFold::fold(read.value(2).toString()));
+        if (!ins.exec()) return false;
+    }
+    read.finish();
+    return db.driver()->commitTransaction();
+}
+
+double foldedTableSearchMs(const QSqlDatabase& db, const QString& text, qint64* count) {
+    const QString pattern = QLatin1Char('%') + TextFold::foldSearchText(text) + QLatin1Char('%');
+    const qint64 t0 = monotonicNs();
+    QSqlQuery c(db);
+    c.setForwardOnly(true);
+    c.prepare(QStringLiteral("SELECT COUNT(*) FROM Folded WHERE A LIKE ? OR B LIKE ?"));
+    c.addBindValue(pattern);
+    c.addBindValue(pattern);
+    if (c.exec() && c.next()) *count = c.value(0).toLongLong();
+    c.finish();
+    QSqlQuery page(db);
+    page.setForwardOnly(true);
+    page.prepare(
+        QStringLiteral("SELECT d.rowid, d.A, d.B FROM Folded f JOIN Data d ON d.rowid = f.id "
+                       "WHERE f.id > ? AND (f.A LIKE ? OR f.B LIKE ?) ORDER BY f.id LIMIT 50"));
+    page.addBindValue(std::numeric_limits<qint64>::min());
+    page.addBindValue(pattern);
+    page.addBindValue(pattern);
+    page.exec();
+    std::vector<QString> rows;
+    for (int i = 0; i < kScreenRows && page.next(); ++i) {
+        rows.push_back(page.value(1).toString());
+        rows.push_back(page.value(2).toString());
+    }
+    page.finish();
+    return double(monotonicNs() - t0) / 1e6;
+}
+
+int forgiving(const QString& image, int runs) {
+    OpenedStore opened(image);
+    if (!opened.ok) return 1;
+    const QSqlDatabase db = opened.store.database();
+    const bool withTable = addFoldedTable(db);
+    if (!withTable)
+        std::fprintf(stderr, "folded table not made: %s\n", qPrintable(db.lastError().text()));
+    LexiconModel model;
+    qint64 rows = 0;
+    modelSearchMs(model, db, LexiconQuery::all(), &rows);
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("many hits"), QStringLiteral("us")},
+        {QStringLiteral("few hits"), QStringLiteral("Semmelweis")},
+        {QStringLiteral("no hits"), QStringLiteral("qqxqq")},
+        {QStringLiteral("accented"), QStringLiteral("középkori")}};
+    for (const auto& [label, text] : texts) {
+        std::vector<double> written, folded, table;
+        qint64 nWritten = 0, nFolded = 0, nTable = 0;
+        for (int i = 0; i < runs; ++i) {
+            written.push_back(modelSearchMs(model, db, LexiconQuery::search(text), &nWritten));
+            folded.push_back(modelSearchMs(
+                model, db, LexiconQuery::search(text, SearchMode::Forgiving), &nFolded));
+            if (withTable) table.push_back(foldedTableSearchMs(db, text, &nTable));
+        }
+        if (withTable && nTable != nFolded) {
+            std::fprintf(stderr, "count mismatch for %s: function %lld, table %lld\n",
+                         qPrintable(text), static_cast<long long>(nFolded),
+                         static_cast<long long>(nTable));
+            return 1;
+        }
+        row(QStringLiteral("forgiving search (SQL function), %1 rows, %2 (%3 vs %4 written)")
+                .arg(rows)
+                .arg(label)
+                .arg(nFolded)
+                .arg(nWritten),
+            median(folded), median(written), QStringLiteral("ms"), QStringLiteral("≤ 1.3×"));
+        if (withTable)
+            row(QStringLiteral("forgiving search (folded table, not chosen), %1 rows, %2")
+                    .arg(rows)
+                    .arg(label),
+                median(table), median(written), QStringLiteral("ms"),
+                QStringLiteral("(alternative)"));
+    }
+    return 0;
+}
+
+// The folded table's price at start-up: image size and the time to write it out.
+int foldtableCost(const QString& image, int runs) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.db"));
+    const QString withTable = dir.filePath(QStringLiteral("folded.db"));
+    QFile::copy(image, plain);
+    QFile::copy(image, withTable);
+    QFile::setPermissions(withTable, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        const QString name = QStringLiteral("foldtable-cost");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(withTable);
+            if (!db.open() || !addFoldedTable(db)) return 1;
+            QSqlQuery(db).exec(QStringLiteral("VACUUM"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    auto writeOutMs = [&](const QString& img) {
+        QTemporaryDir out;
+        LexiconStore store(img);
+        const qint64 t0 = monotonicNs();
+        store.writeOut(out.path());
+        const double ms = double(monotonicNs() - t0) / 1e6;
+        store.removeFile();
+        return ms;
+    };
+    std::vector<double> a, b;
+    writeOutMs(plain);
+    writeOutMs(withTable);
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(writeOutMs(withTable));
+        b.push_back(writeOutMs(plain));
+    }
+    const double kbPlain = double(QFileInfo(plain).size()) / 1024;
+    const double kbTable = double(QFileInfo(withTable).size()) / 1024;
+    row(QStringLiteral("lexicon image with a folded table (not chosen) vs as shipped, size"),
+        kbTable, kbPlain, QStringLiteral("KB"), QStringLiteral("(alternative)"));
+    row(QStringLiteral("writing the image out at start-up, with a folded table vs as shipped"),
+        median(a), median(b), QStringLiteral("ms"), QStringLiteral("(alternative)"));
+    return 0;
+}
+
 // ---- memory ---------------------------------------------------------------------------------
 
 long peakRssKb() {
@@ -376,6 +557,9 @@ int main(int argc, char* argv[]) {
     const QStringList a = app.arguments();
     if (a.size() >= 5 && a[1] == QLatin1String("startup")) return startup(a[2], a[3], a[4].toInt());
     if (a.size() >= 4 && a[1] == QLatin1String("search")) return search(a[2], a[3].toInt());
+    if (a.size() >= 4 && a[1] == QLatin1String("forgiving")) return forgiving(a[2], a[3].toInt());
+    if (a.size() >= 4 && a[1] == QLatin1String("foldtable-cost"))
+        return foldtableCost(a[2], a[3].toInt());
     if (a.size() >= 3 && a[1] == QLatin1String("memory")) return memory(a[2]);
     if (a.size() >= 4 && a[1] == QLatin1String("rotations")) return rotations(a[2], a[3].toInt());
     if (a.size() >= 4 && a[1] == QLatin1String("responsive"))

@@ -21,18 +21,9 @@ bool LexiconModel::open(const QSqlDatabase& db, const LexiconQuery& query) {
     m_db = db;
     m_query = query;
 
-    QSqlQuery count(m_db);
-    count.setForwardOnly(true);
-    bool ok = count.prepare(query.countStatement());
-    if (ok) {
-        query.bindPattern(count);
-        ok = count.exec() && count.next();
-    }
-    if (ok)
-        m_total = count.value(0).toLongLong();
-    else
-        m_error = count.lastError().text();
-    count.finish();
+    const std::optional<qint64> total = LexiconQuery::count(m_db, query, &m_error);
+    bool ok = total.has_value();
+    if (ok) m_total = *total;
 
     if (ok) {
         m_pageQuery = QSqlQuery(m_db);
