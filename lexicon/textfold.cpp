@@ -12,6 +12,8 @@ namespace {
 struct Block {
     std::array<quint32, 257> start{};  // fold of code point i is pool[start[i], start[i + 1])
     std::u32string pool;
+    std::array<quint32, 257> start8{};  // the same in UTF-8
+    std::string pool8;
 };
 
 std::atomic<const Block*> g_blocks[256];
@@ -37,6 +39,12 @@ const Block* block(unsigned index) {
         TextFold::appendUncached(c, made->pool);
     }
     made->start[256] = quint32(made->pool.size());
+    for (unsigned i = 0; i < 256; ++i) {
+        made->start8[i] = quint32(made->pool8.size());
+        for (quint32 k = made->start[i]; k < made->start[i + 1]; ++k)
+            TextFold::appendUtf8Encoded(made->pool[k], made->pool8);
+    }
+    made->start8[256] = quint32(made->pool8.size());
     const Block* expected = nullptr;
     // Two threads may build the same block; the loser's copy is dropped.
     if (g_blocks[index].compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
@@ -77,6 +85,36 @@ void TextFold::append(char32_t c, std::u32string& out) {
         return;
     }
     appendUncached(c, out);
+}
+
+void TextFold::appendUtf8Encoded(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+void TextFold::appendUtf8(char32_t c, std::string& out) {
+    if (c < 0x10000) {
+        const Block* b = block(unsigned(c >> 8));
+        const unsigned i = c & 0xFF;
+        out.append(b->pool8, b->start8[i], b->start8[i + 1] - b->start8[i]);
+        return;
+    }
+    std::u32string folded;
+    appendUncached(c, folded);
+    for (char32_t f : folded) appendUtf8Encoded(f, out);
 }
 
 QString TextFold::fold(const QString& text) {

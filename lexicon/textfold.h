@@ -22,6 +22,10 @@ public:
     // The search text as the forgiving search uses it: trimmed at both ends, then folded.
     static QString foldSearchText(const QString& text) { return fold(text.trimmed()); }
 
+    // The same, the result encoded as UTF-8 (for text read straight from SQLite).
+    static void appendUtf8(char32_t c, std::string& out);
+    static void appendUtf8Encoded(char32_t c, std::string& out);
+
     // The same straight from Qt's tables, without the cache that append() keeps.
     static void appendUncached(char32_t c, std::u32string& out);
 };
