@@ -4,8 +4,8 @@
 //
 //   quendra-bench startup QUENDRA BARE RUNS
 //   quendra-bench search DB RUNS
-//   quendra-bench forgiving DB RUNS    (forgiving vs written search, and the folded-table way)
-//   quendra-bench foldtable-cost DB RUNS (what a folded copy would add to the image)
+//   quendra-bench forgiving DB RUNS    (forgiving vs written search; the SQL-function way)
+//   quendra-bench foldtable-cost DB RUNS (what the folded table adds to the image)
 //   quendra-bench memory DB            (one process per lexicon; prints "rss-startup KB rss-end
 //   KB") quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
 //   server-silent | server-sigstop
@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -46,6 +45,8 @@
 
 #include "adrotation.h"
 #include "adrotator.h"
+#include "foldedtable.h"
+#include "foldsqlfunction.h"
 #include "lexiconmodel.h"
 #include "lexiconstore.h"
 #include "settings.h"
@@ -253,48 +254,24 @@ double modelSearchMs(LexiconModel& model, const QSqlDatabase& db, const LexiconQ
     return double(monotonicNs() - t0) / 1e6;
 }
 
-// The other way considered: a folded copy of both columns in a table of its own, keyed by row
-// id, searched with the plain LIKE; the shown rows come from Data by row id.
-bool addFoldedTable(const QSqlDatabase& db) {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE TABLE Folded (id INTEGER PRIMARY KEY, A TEXT, B TEXT)")))
-        return false;
-    QSqlQuery read(db);
-    read.setForwardOnly(true);
-    read.exec(QStringLiteral("SELECT rowid, A, B FROM Data ORDER BY rowid"));
-    db.driver()->beginTransaction();
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO Folded VALUES (?, ?, ?)"));
-    while (read.next()) {
-        ins.addBindValue(read.value(0));
-        ins.addBindValue(read.value(1).isNull() ? QVariant()
-                                                : TextFold::fold(read.value(1).toString()));
-        ins.addBindValue(read.value(2).isNull() ? QVariant()
-                                                : TextFold::fold(read.value(2).toString()));
-        if (!ins.exec()) return false;
-    }
-    read.finish();
-    return db.driver()->commitTransaction();
-}
-
-double foldedTableSearchMs(const QSqlDatabase& db, const QString& text, qint64* count) {
-    const QString pattern = QLatin1Char('%') + TextFold::foldSearchText(text) + QLatin1Char('%');
+// The other way measured: no folded copy, the rows folded by an SQL function as they are read
+// (what the program falls back to for a file without the copy).
+double functionSearchMs(const QSqlDatabase& db, const QString& text, qint64* count) {
+    const QString folded = TextFold::foldSearchText(text);
     const qint64 t0 = monotonicNs();
     QSqlQuery c(db);
     c.setForwardOnly(true);
-    c.prepare(QStringLiteral("SELECT COUNT(*) FROM Folded WHERE A LIKE ? OR B LIKE ?"));
-    c.addBindValue(pattern);
-    c.addBindValue(pattern);
+    c.prepare(QStringLiteral("SELECT COUNT(*) FROM Data WHERE quendra_fold_match(?, A, B)"));
+    c.addBindValue(folded);
     if (c.exec() && c.next()) *count = c.value(0).toLongLong();
     c.finish();
     QSqlQuery page(db);
     page.setForwardOnly(true);
     page.prepare(
-        QStringLiteral("SELECT d.rowid, d.A, d.B FROM Folded f JOIN Data d ON d.rowid = f.id "
-                       "WHERE f.id > ? AND (f.A LIKE ? OR f.B LIKE ?) ORDER BY f.id LIMIT 50"));
+        QStringLiteral("SELECT rowid, A, B FROM Data WHERE rowid > ? AND quendra_fold_match(?, A, "
+                       "B) ORDER BY rowid LIMIT 50"));
     page.addBindValue(std::numeric_limits<qint64>::min());
-    page.addBindValue(pattern);
-    page.addBindValue(pattern);
+    page.addBindValue(folded);
     page.exec();
     std::vector<QString> rows;
     for (int i = 0; i < kScreenRows && page.next(); ++i) {
@@ -305,48 +282,61 @@ double foldedTableSearchMs(const QSqlDatabase& db, const QString& text, qint64* 
     return double(monotonicNs() - t0) / 1e6;
 }
 
+// The folded table for an image that lacks it (the same code lexicon-tool runs).
+bool addFoldedTable(const QString& path) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              FoldedTable::build(db) &&
+              sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 int forgiving(const QString& image, int runs) {
     OpenedStore opened(image);
     if (!opened.ok) return 1;
     const QSqlDatabase db = opened.store.database();
-    const bool withTable = addFoldedTable(db);
-    if (!withTable)
-        std::fprintf(stderr, "folded table not made: %s\n", qPrintable(db.lastError().text()));
+    if (!FoldSqlFunction::install(db)) return 1;
     LexiconModel model;
     qint64 rows = 0;
     modelSearchMs(model, db, LexiconQuery::all(), &rows);
+    LexiconQuery probe = LexiconQuery::search(QStringLiteral("x"), SearchMode::Forgiving);
+    if (!probe.prepare(db) || !probe.readsFoldedTable()) {
+        std::fprintf(stderr, "%s has no folded table: rebuild it with lexicon-tool\n",
+                     qPrintable(image));
+        return 1;
+    }
     const QList<QPair<QString, QString>> texts = {
         {QStringLiteral("many hits"), QStringLiteral("us")},
         {QStringLiteral("few hits"), QStringLiteral("Semmelweis")},
         {QStringLiteral("no hits"), QStringLiteral("qqxqq")},
         {QStringLiteral("accented"), QStringLiteral("középkori")}};
     for (const auto& [label, text] : texts) {
-        std::vector<double> written, folded, table;
-        qint64 nWritten = 0, nFolded = 0, nTable = 0;
+        std::vector<double> written, folded, function;
+        qint64 nWritten = 0, nFolded = 0, nFunction = 0;
         for (int i = 0; i < runs; ++i) {
             written.push_back(modelSearchMs(model, db, LexiconQuery::search(text), &nWritten));
             folded.push_back(modelSearchMs(
                 model, db, LexiconQuery::search(text, SearchMode::Forgiving), &nFolded));
-            if (withTable) table.push_back(foldedTableSearchMs(db, text, &nTable));
+            function.push_back(functionSearchMs(db, text, &nFunction));
         }
-        if (withTable && nTable != nFolded) {
-            std::fprintf(stderr, "count mismatch for %s: function %lld, table %lld\n",
+        if (nFunction != nFolded) {
+            std::fprintf(stderr, "count mismatch for %s: table %lld, function %lld\n",
                          qPrintable(text), static_cast<long long>(nFolded),
-                         static_cast<long long>(nTable));
+                         static_cast<long long>(nFunction));
             return 1;
         }
-        row(QStringLiteral("forgiving search (SQL function), %1 rows, %2 (%3 vs %4 written)")
+        row(QStringLiteral("forgiving search (folded table), %1 rows, %2 (%3 hits; written %4)")
                 .arg(rows)
                 .arg(label)
                 .arg(nFolded)
                 .arg(nWritten),
             median(folded), median(written), QStringLiteral("ms"), QStringLiteral("≤ 1.3×"));
-        if (withTable)
-            row(QStringLiteral("forgiving search (folded table, not chosen), %1 rows, %2")
-                    .arg(rows)
-                    .arg(label),
-                median(table), median(written), QStringLiteral("ms"),
-                QStringLiteral("(alternative)"));
+        row(QStringLiteral("forgiving search (SQL function, not chosen), %1 rows, %2")
+                .arg(rows)
+                .arg(label),
+            median(function), median(written), QStringLiteral("ms"),
+            QStringLiteral("(alternative)"));
     }
     return 0;
 }
@@ -358,17 +348,23 @@ int foldtableCost(const QString& image, int runs) {
     const QString withTable = dir.filePath(QStringLiteral("folded.db"));
     QFile::copy(image, plain);
     QFile::copy(image, withTable);
+    QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
     QFile::setPermissions(withTable, QFile::ReadOwner | QFile::WriteOwner);
     {
-        const QString name = QStringLiteral("foldtable-cost");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(withTable);
-            if (!db.open() || !addFoldedTable(db)) return 1;
-            QSqlQuery(db).exec(QStringLiteral("VACUUM"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(plain).constData(), &db);
+        sqlite3_exec(db, "DROP TABLE IF EXISTS Folded", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        bool has = false;
+        sqlite3_open(QFile::encodeName(withTable).constData(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'Folded'", -1, &st,
+                           nullptr);
+        has = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (!has && !addFoldedTable(withTable)) return 1;
     }
     auto writeOutMs = [&](const QString& img) {
         QTemporaryDir out;
@@ -388,10 +384,10 @@ int foldtableCost(const QString& image, int runs) {
     }
     const double kbPlain = double(QFileInfo(plain).size()) / 1024;
     const double kbTable = double(QFileInfo(withTable).size()) / 1024;
-    row(QStringLiteral("lexicon image with a folded table (not chosen) vs as shipped, size"),
-        kbTable, kbPlain, QStringLiteral("KB"), QStringLiteral("(alternative)"));
-    row(QStringLiteral("writing the image out at start-up, with a folded table vs as shipped"),
-        median(a), median(b), QStringLiteral("ms"), QStringLiteral("(alternative)"));
+    row(QStringLiteral("lexicon image with its folded table vs Data alone, size"), kbTable, kbPlain,
+        QStringLiteral("KB"), QStringLiteral("(price)"));
+    row(QStringLiteral("writing the image out at start-up, with the folded table vs Data alone"),
+        median(a), median(b), QStringLiteral("ms"), QStringLiteral("(price)"));
     return 0;
 }
 

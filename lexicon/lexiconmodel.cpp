@@ -22,13 +22,13 @@ bool LexiconModel::open(const QSqlDatabase& db, const LexiconQuery& query) {
     m_query = query;
 
     const std::optional<qint64> total = LexiconQuery::count(m_db, query, &m_error);
-    bool ok = total.has_value();
+    bool ok = total.has_value() && m_query->prepare(m_db, &m_error);
     if (ok) m_total = *total;
 
     if (ok) {
         m_pageQuery = QSqlQuery(m_db);
         m_pageQuery.setForwardOnly(true);
-        ok = m_pageQuery.prepare(query.pageStatement(kPageSize));
+        ok = m_pageQuery.prepare(m_query->pageStatement(kPageSize));
         if (!ok) m_error = m_pageQuery.lastError().text();
     }
     m_open = ok;

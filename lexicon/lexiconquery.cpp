@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "foldedtable.h"
 #include "foldsqlfunction.h"
 #include "textfold.h"
 
@@ -10,28 +11,49 @@ LexiconQuery LexiconQuery::search(const QString& text, SearchMode mode) {
     LexiconQuery q;
     q.m_search = true;
     q.m_mode = mode;
-    q.m_pattern = mode == SearchMode::Forgiving ? TextFold::foldSearchText(text)
-                                                : QLatin1Char('%') + text + QLatin1Char('%');
+    q.m_pattern = QLatin1Char('%') +
+                  (mode == SearchMode::Forgiving ? TextFold::foldSearchText(text) : text) +
+                  QLatin1Char('%');
     return q;
 }
 
-bool LexiconQuery::prepare(const QSqlDatabase& db, QString* error) const {
+bool LexiconQuery::prepare(const QSqlDatabase& db, QString* error) {
+    m_foldedTable = false;
     if (!m_search || m_mode == SearchMode::Written) return true;
-    return FoldSqlFunction::install(db, error);
+    if (!db.isOpen()) {
+        if (error) *error = QStringLiteral("Az adatbázis nincs megnyitva.");
+        return false;
+    }
+    QSqlQuery probe(db);
+    probe.setForwardOnly(true);
+    probe.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    probe.addBindValue(QLatin1String(FoldedTable::kName));
+    m_foldedTable = probe.exec() && probe.next();
+    probe.finish();
+    return m_foldedTable || FoldSqlFunction::install(db, error);
 }
 
 QString LexiconQuery::where() const {
-    if (m_mode == SearchMode::Forgiving)
+    if (m_mode == SearchMode::Forgiving && !m_foldedTable)
         return QStringLiteral("%1(?, A, B)").arg(QLatin1String(FoldSqlFunction::kName));
     return QStringLiteral("(A LIKE ? OR B LIKE ?)");
 }
 
 QString LexiconQuery::countStatement() const {
+    if (m_foldedTable) return QStringLiteral("SELECT COUNT(*) FROM Folded WHERE ") + where();
     return m_search ? QStringLiteral("SELECT COUNT(*) FROM Data WHERE ") + where()
                     : QStringLiteral("SELECT COUNT(*) FROM Data");
 }
 
 QString LexiconQuery::pageStatement(int pageSize) const {
+    if (m_foldedTable) {
+        // The folded copy is scanned as Data is for the written search; only the rows shown
+        // are looked up in Data, by row id.
+        return QStringLiteral(
+                   "SELECT d.rowid, d.A, d.B FROM Folded f JOIN Data d ON d.rowid = f.id "
+                   "WHERE f.id > ? AND (f.A LIKE ? OR f.B LIKE ?) ORDER BY f.id LIMIT %1")
+            .arg(pageSize);
+    }
     // ORDER BY rowid costs nothing on a table scan and makes "the next page" well defined.
     QString sql = QStringLiteral("SELECT rowid, A, B FROM Data WHERE rowid > ?");
     if (m_search) sql += QStringLiteral(" AND ") + where();
@@ -40,11 +62,16 @@ QString LexiconQuery::pageStatement(int pageSize) const {
 
 void LexiconQuery::bindPattern(QSqlQuery& query) const {
     if (!m_search) return;
+    // The SQL function takes the folded text alone, once.
+    if (m_mode == SearchMode::Forgiving && !m_foldedTable) {
+        query.addBindValue(m_pattern.mid(1, m_pattern.size() - 2));
+        return;
+    }
     query.addBindValue(m_pattern);
-    if (m_mode == SearchMode::Written) query.addBindValue(m_pattern);
+    query.addBindValue(m_pattern);
 }
 
-std::optional<qint64> LexiconQuery::count(const QSqlDatabase& db, const LexiconQuery& query,
+std::optional<qint64> LexiconQuery::count(const QSqlDatabase& db, LexiconQuery query,
                                           QString* error) {
     if (!query.prepare(db, error)) return std::nullopt;
     QSqlQuery count(db);

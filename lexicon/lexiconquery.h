@@ -12,9 +12,13 @@ class QSqlQuery;
 //
 // Written search: the user's text goes to SQLite's own LIKE unchanged ('%' and '_' stay
 // wildcards, case folds for A-Z only). Forgiving search: the text is trimmed and folded
-// (TextFold) and the rows are folded as SQLite reads them (FoldSqlFunction), with the same
-// wildcards. Either way the text is a bound parameter, so no character of it can change the
-// statement, and the hits come in row-id order.
+// (TextFold) and matched with the same LIKE against the folded copy of the rows (FoldedTable);
+// a file without that copy is folded as SQLite reads it (FoldSqlFunction). Either way the text
+// is a bound parameter, so no character of it can change the statement, and the hits come in
+// row-id order.
+//
+// The window passes the mode and lets the model do the rest:
+//     model.open(db, LexiconQuery::search(text, mode));
 class LexiconQuery {
 public:
     static LexiconQuery all() { return LexiconQuery(); }
@@ -22,11 +26,13 @@ public:
 
     bool isSearch() const { return m_search; }
     SearchMode mode() const { return m_mode; }
-    // The bound value: '%text%' for the written search, the folded text alone for the other.
+    // The bound value: '%text%', for the forgiving search with the text trimmed and folded.
     QString pattern() const { return m_pattern; }
 
-    // Readies db's connection for this query (the forgiving search needs its SQL function).
-    bool prepare(const QSqlDatabase& db, QString* error = nullptr) const;
+    // Fits the query to db: the forgiving search reads the folded table when the file has one,
+    // else it registers its SQL function on the connection. Call before the statements below.
+    bool prepare(const QSqlDatabase& db, QString* error = nullptr);
+    bool readsFoldedTable() const { return m_foldedTable; }
 
     QString countStatement() const;
     // One page in row-id order, starting after a given row id (bound first).
@@ -34,9 +40,11 @@ public:
     // Binds the pattern after any values already bound.
     void bindPattern(QSqlQuery& query) const;
 
-    // How many rows the query selects; nothing (and the reason in error) when it cannot run.
-    // The window asks this of the forgiving search when the written one finds nothing.
-    static std::optional<qint64> count(const QSqlDatabase& db, const LexiconQuery& query,
+    // How many rows the query selects (prepared on db here); nothing, and the reason in error,
+    // when it cannot run. For the offer "Nincs találat; ékezet és kis/nagybetű nélkül: N" the
+    // window asks, after a written search that found nothing:
+    //     LexiconQuery::count(db, LexiconQuery::search(text, SearchMode::Forgiving))
+    static std::optional<qint64> count(const QSqlDatabase& db, LexiconQuery query,
                                        QString* error = nullptr);
 
 private:
@@ -45,5 +53,6 @@ private:
 
     bool m_search = false;
     SearchMode m_mode = SearchMode::Written;
+    bool m_foldedTable = false;
     QString m_pattern;
 };

@@ -1,10 +1,14 @@
 // The forgiving search (accents and case forgiven) on real SQLite files: a table of cases, the
 // count the window offers when the written search finds nothing, and a differential test against
 // a reference folded and matched here, independently, with Qt's normalisation and LIKE's rules.
+// Every case runs on a file with the folded table that lexicon-tool builds and on one without
+// (searched through the SQL function).
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "lexiconmodel.h"
 #include "lexiconstore.h"
@@ -37,9 +41,9 @@ const Rows kRows = {
 // A store opened on a fixture image in its own directory.
 class Opened {
 public:
-    explicit Opened(const Rows& rows) {
+    Opened(const Rows& rows, bool foldedCopy) {
         const QString image = m_dir.filePath(QStringLiteral("image.db"));
-        makeLexicon(image, rows);
+        makeLexicon(image, rows, foldedCopy);
         m_store = std::make_unique<LexiconStore>(image);
         QDir(m_dir.path()).mkdir(QStringLiteral("run"));
         ok = m_store->writeOut(m_dir.filePath(QStringLiteral("run"))) == LexiconStore::Result::Ok &&
@@ -52,6 +56,21 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<LexiconStore> m_store;
 };
+
+// Both ways the forgiving search can read a file, as data rows of a test.
+void forEachStorage(const QString& name, const std::function<void(QTestData&)>& values) {
+    for (bool table : {true, false})
+        values(QTest::newRow(qPrintable(
+                   (table ? QStringLiteral("table: ") : QStringLiteral("function: ")) + name))
+               << table);
+}
+
+// The query as the model runs it, checked to read the storage the test means.
+LexiconQuery forgivingOn(const QSqlDatabase& db, const QString& text, bool table) {
+    LexiconQuery q = LexiconQuery::search(text, SearchMode::Forgiving);
+    if (!q.prepare(db) || q.readsFoldedTable() != table) qFatal("wrong storage for the search");
+    return q;
+}
 
 QStringList shownRows(LexiconModel& model) {
     while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
@@ -161,87 +180,116 @@ class TestForgivingSearch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void semantics_data() {
+        QTest::addColumn<bool>("table");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         QStringList all;
         for (const auto& r : kRows) all << LexiconModel::trimTrailing(r.first);
         const QString elet = QStringLiteral("e\u0301le\u0301t");
-        QTest::newRow("small accented")
-            << QStringLiteral("élet")
-            << QStringList{QStringLiteral("Őrült ÉLET"), QStringLiteral("ЖИЗНЬ"), elet};
-        QTest::newRow("capitals") << QStringLiteral("ELET")
-                                  << QStringList{QStringLiteral("Őrült ÉLET"),
-                                                 QStringLiteral("ЖИЗНЬ"), elet};
-        QTest::newRow("accents left out")
-            << QStringLiteral("kozepkori") << QStringList{QStringLiteral("középkori")};
-        QTest::newRow("double acute capitals")
-            << QStringLiteral("ŐRÜLT") << QStringList{QStringLiteral("Őrült ÉLET")};
-        QTest::newRow("double acute small finds both")
-            << QStringLiteral("árvíztűrő")
-            << QStringList{QStringLiteral("ÁRVÍZTŰRŐ"), QStringLiteral("árvíztűrő")};
-        QTest::newRow("ű and u alike")
-            << QStringLiteral("TUKORFUROGEP") << QStringList{QStringLiteral("ÁRVÍZTŰRŐ")};
-        QTest::newRow("spaces at both ends trimmed")
-            << QStringLiteral("  élet \t")
-            << QStringList{QStringLiteral("Őrült ÉLET"), QStringLiteral("ЖИЗНЬ"), elet};
-        QTest::newRow("mark typed separately in the text")
-            << QStringLiteral("E\u0301LET")
-            << QStringList{QStringLiteral("Őrült ÉLET"), QStringLiteral("ЖИЗНЬ"), elet};
-        QTest::newRow("apostrophe is literal")
-            << QStringLiteral("L'ART") << QStringList{QStringLiteral("l'art pour l'art")};
-        QTest::newRow("lone quote")
-            << QStringLiteral("'") << QStringList{QStringLiteral("l'art pour l'art")};
-        QTest::newRow("underscore is one character")
-            << QStringLiteral("A_B") << QStringList{QStringLiteral("a_b"), QStringLiteral("axb")};
-        QTest::newRow("percent inside")
-            << QStringLiteral("50%") << QStringList{QStringLiteral("50% off")};
-        QTest::newRow("percent between accented")
-            << QStringLiteral("ARV%TURO")
-            << QStringList{QStringLiteral("ÁRVÍZTŰRŐ"), QStringLiteral("árvíztűrő")};
-        QTest::newRow("Greek capitals")
-            << QStringLiteral("ΛΌΓΟ") << QStringList{QStringLiteral("λόγος")};
-        QTest::newRow("Cyrillic small")
-            << QStringLiteral("жизнь") << QStringList{QStringLiteral("ЖИЗНЬ")};
-        QTest::newRow("ß does not become ss") << QStringLiteral("strasse") << QStringList{};
-        QTest::newRow("ß folds with case")
-            << QStringLiteral("STRAßE") << QStringList{QStringLiteral("Straße")};
-        QTest::newRow("cedilla") << QStringLiteral("CA")
-                                 << QStringList{QStringLiteral("Straße"), QStringLiteral("Ça ira")};
-        QTest::newRow("empty text lists every row") << QString() << all;
-        QTest::newRow("only spaces list every row") << QStringLiteral("   ") << all;
-        QTest::newRow("percent lists every row") << QStringLiteral("%") << all;
-        QTest::newRow("statement words stay text")
-            << QStringLiteral("' OR 1=1 --") << QStringList{};
-        QTest::newRow("no hits") << QStringLiteral("zzz") << QStringList{};
+        forEachStorage(QStringLiteral("small accented"), [&](QTestData& d) {
+            d << QStringLiteral("élet")
+              << QStringList{QStringLiteral("Őrült ÉLET"), QStringLiteral("ЖИЗНЬ"), elet};
+        });
+        forEachStorage(QStringLiteral("capitals"), [&](QTestData& d) {
+            d << QStringLiteral("ELET")
+              << QStringList{QStringLiteral("Őrült ÉLET"), QStringLiteral("ЖИЗНЬ"), elet};
+        });
+        forEachStorage(QStringLiteral("accents left out"), [&](QTestData& d) {
+            d << QStringLiteral("kozepkori") << QStringList{QStringLiteral("középkori")};
+        });
+        forEachStorage(QStringLiteral("double acute capitals"), [&](QTestData& d) {
+            d << QStringLiteral("ŐRÜLT") << QStringList{QStringLiteral("Őrült ÉLET")};
+        });
+        forEachStorage(QStringLiteral("double acute small finds both"), [&](QTestData& d) {
+            d << QStringLiteral("árvíztűrő")
+              << QStringList{QStringLiteral("ÁRVÍZTŰRŐ"), QStringLiteral("árvíztűrő")};
+        });
+        forEachStorage(QStringLiteral("ű and u alike"), [&](QTestData& d) {
+            d << QStringLiteral("TUKORFUROGEP") << QStringList{QStringLiteral("ÁRVÍZTŰRŐ")};
+        });
+        forEachStorage(QStringLiteral("spaces at both ends trimmed"), [&](QTestData& d) {
+            d << QStringLiteral("  élet \t")
+              << QStringList{QStringLiteral("Őrült ÉLET"), QStringLiteral("ЖИЗНЬ"), elet};
+        });
+        forEachStorage(QStringLiteral("mark typed separately in the text"), [&](QTestData& d) {
+            d << QStringLiteral("E\u0301LET")
+              << QStringList{QStringLiteral("Őrült ÉLET"), QStringLiteral("ЖИЗНЬ"), elet};
+        });
+        forEachStorage(QStringLiteral("apostrophe is literal"), [&](QTestData& d) {
+            d << QStringLiteral("L'ART") << QStringList{QStringLiteral("l'art pour l'art")};
+        });
+        forEachStorage(QStringLiteral("lone quote"), [&](QTestData& d) {
+            d << QStringLiteral("'") << QStringList{QStringLiteral("l'art pour l'art")};
+        });
+        forEachStorage(QStringLiteral("underscore is one character"), [&](QTestData& d) {
+            d << QStringLiteral("A_B") << QStringList{QStringLiteral("a_b"), QStringLiteral("axb")};
+        });
+        forEachStorage(QStringLiteral("percent inside"), [&](QTestData& d) {
+            d << QStringLiteral("50%") << QStringList{QStringLiteral("50% off")};
+        });
+        forEachStorage(QStringLiteral("percent between accented"), [&](QTestData& d) {
+            d << QStringLiteral("ARV%TURO")
+              << QStringList{QStringLiteral("ÁRVÍZTŰRŐ"), QStringLiteral("árvíztűrő")};
+        });
+        forEachStorage(QStringLiteral("Greek capitals"), [&](QTestData& d) {
+            d << QStringLiteral("ΛΌΓΟ") << QStringList{QStringLiteral("λόγος")};
+        });
+        forEachStorage(QStringLiteral("Cyrillic small"), [&](QTestData& d) {
+            d << QStringLiteral("жизнь") << QStringList{QStringLiteral("ЖИЗНЬ")};
+        });
+        forEachStorage(QStringLiteral("ß does not become ss"),
+                       [&](QTestData& d) { d << QStringLiteral("strasse") << QStringList{}; });
+        forEachStorage(QStringLiteral("ß folds with case"), [&](QTestData& d) {
+            d << QStringLiteral("STRAßE") << QStringList{QStringLiteral("Straße")};
+        });
+        forEachStorage(QStringLiteral("cedilla"), [&](QTestData& d) {
+            d << QStringLiteral("CA")
+              << QStringList{QStringLiteral("Straße"), QStringLiteral("Ça ira")};
+        });
+        forEachStorage(QStringLiteral("empty text lists every row"),
+                       [&](QTestData& d) { d << QString() << all; });
+        forEachStorage(QStringLiteral("only spaces list every row"),
+                       [&](QTestData& d) { d << QStringLiteral("   ") << all; });
+        forEachStorage(QStringLiteral("percent lists every row"),
+                       [&](QTestData& d) { d << QStringLiteral("%") << all; });
+        forEachStorage(QStringLiteral("statement words stay text"),
+                       [&](QTestData& d) { d << QStringLiteral("' OR 1=1 --") << QStringList{}; });
+        forEachStorage(QStringLiteral("no hits"),
+                       [&](QTestData& d) { d << QStringLiteral("zzz") << QStringList{}; });
     }
     void semantics() {
+        QFETCH(bool, table);
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        Opened fx(kRows);
+        Opened fx(kRows, table);
         QVERIFY(fx.ok);
         LexiconModel model;
-        QVERIFY2(model.open(fx.db(), LexiconQuery::search(text, SearchMode::Forgiving)),
+        QVERIFY2(model.open(fx.db(), forgivingOn(fx.db(), text, table)),
                  qPrintable(model.lastError()));
-        QCOMPARE(model.recordCount(), qint64(expected.size()));
         QStringList terms;
         for (const QString& row : shownRows(model)) terms << row.section(QLatin1Char('\t'), 0, 0);
         QCOMPARE(terms, expected);
+        QCOMPARE(model.recordCount(), qint64(expected.size()));
     }
 
     // Paging and counting are the written search's: a few hundred hits read back in row-id
     // order however few pages the model keeps.
+    void pagesLikeTheWrittenSearch_data() {
+        QTest::addColumn<bool>("table");
+        forEachStorage(QStringLiteral("pages"), [](QTestData&) {});
+    }
     void pagesLikeTheWrittenSearch() {
+        QFETCH(bool, table);
         Rows rows;
         for (int i = 1; i <= 1234; ++i)
             rows.append(
                 {QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')),
                  i % 3 == 0 ? QStringLiteral("HÁROMMAL osztható") : QStringLiteral("egyéb")});
-        Opened fx(rows);
+        Opened fx(rows, table);
         LexiconModel model(nullptr, 2);
         QVERIFY(model.open(fx.db(), LexiconQuery::search(QStringLiteral("hárommal"))));
         QCOMPARE(model.recordCount(), qint64(0));
-        QVERIFY(model.open(
-            fx.db(), LexiconQuery::search(QStringLiteral("harommal"), SearchMode::Forgiving)));
+        QVERIFY(model.open(fx.db(), forgivingOn(fx.db(), QStringLiteral("harommal"), table)));
         QCOMPARE(model.recordCount(), qint64(411));
         const QStringList hits = shownRows(model);
         QCOMPARE(hits.size(), 411);
@@ -252,20 +300,28 @@ private Q_SLOTS:
 
     // What the window offers when the written search finds nothing.
     void offerCount_data() {
+        QTest::addColumn<bool>("table");
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("written");
         QTest::addColumn<qint64>("forgiving");
-        QTest::newRow("capitals find little written")
-            << QStringLiteral("ÉLET") << qint64(1) << qint64(3);
-        QTest::newRow("accents left out") << QStringLiteral("arvizturo") << qint64(0) << qint64(2);
-        QTest::newRow("nothing either way") << QStringLiteral("zzz") << qint64(0) << qint64(0);
-        QTest::newRow("same either way") << QStringLiteral("l'art") << qint64(1) << qint64(1);
+        forEachStorage(QStringLiteral("capitals find little written"), [&](QTestData& d) {
+            d << QStringLiteral("ÉLET") << qint64(1) << qint64(3);
+        });
+        forEachStorage(QStringLiteral("accents left out"), [&](QTestData& d) {
+            d << QStringLiteral("arvizturo") << qint64(0) << qint64(2);
+        });
+        forEachStorage(QStringLiteral("nothing either way"),
+                       [&](QTestData& d) { d << QStringLiteral("zzz") << qint64(0) << qint64(0); });
+        forEachStorage(QStringLiteral("same either way"), [&](QTestData& d) {
+            d << QStringLiteral("l'art") << qint64(1) << qint64(1);
+        });
     }
     void offerCount() {
+        QFETCH(bool, table);
         QFETCH(QString, text);
         QFETCH(qint64, written);
         QFETCH(qint64, forgiving);
-        Opened fx(kRows);
+        Opened fx(kRows, table);
         QVERIFY(fx.ok);
         QString error;
         QCOMPARE(LexiconQuery::count(fx.db(), LexiconQuery::search(text), &error).value_or(-1),
@@ -289,7 +345,12 @@ private Q_SLOTS:
 
     // A few thousand generated texts over a real lexicon file: the rows the forgiving search
     // lists equal the rows whose folded term or meaning LIKE-matches the folded, trimmed text.
+    void agreesWithReference_data() {
+        QTest::addColumn<bool>("table");
+        forEachStorage(QStringLiteral("generated texts"), [](QTestData&) {});
+    }
     void agreesWithReference() {
+        QFETCH(bool, table);
         Rows rows;
         const Rows shipped = shippedEntries();
         for (qsizetype i = 0; i < shipped.size(); i += 5) rows << shipped[i];
@@ -300,7 +361,7 @@ private Q_SLOTS:
              << QPair<QString, QString>{QStringLiteral("İSTANBUL"), QStringLiteral("török város")}
              << QPair<QString, QString>{QStringLiteral("o\u030B\u0301r"),
                                         QStringLiteral("két jel")};
-        Opened fx(rows);
+        Opened fx(rows, table);
         QVERIFY(fx.ok);
 
         struct Folded {
@@ -333,7 +394,7 @@ private Q_SLOTS:
                     (!f.meaningNull && likeMatches(f.meaning, pattern)))
                     expected << f.shown;
             }
-            QVERIFY2(model.open(fx.db(), LexiconQuery::search(text, SearchMode::Forgiving)),
+            QVERIFY2(model.open(fx.db(), forgivingOn(fx.db(), text, table)),
                      qPrintable(model.lastError()));
             QCOMPARE(model.recordCount(), qint64(expected.size()));
             const QStringList got = shownRows(model);
@@ -348,6 +409,38 @@ private Q_SLOTS:
               forgivingOnly);
         QVERIFY2(withHits > texts / 5, "the generator should produce texts that find something");
         QVERIFY2(forgivingOnly > texts / 20, "and texts that only the forgiving search finds");
+    }
+
+    // The image lexicon-tool builds: Data as the source has it, and beside it one folded row
+    // per row of Data under the same row id.
+    void shippedImageHasItsFoldedCopy() {
+        QTemporaryDir dir;
+        LexiconStore store;
+        QCOMPARE(store.writeOut(dir.path()), LexiconStore::Result::Ok);
+        QCOMPARE(store.connect(), LexiconStore::Result::Ok);
+        QSqlQuery q(store.database());
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT d.A, d.B, f.A, f.B, f.id = d.rowid FROM Data d "
+                                  "LEFT JOIN Folded f ON f.id = d.rowid ORDER BY d.rowid")));
+        const Rows shipped = shippedEntries();
+        qsizetype i = 0;
+        while (q.next()) {
+            QVERIFY(i < shipped.size());
+            QCOMPARE(q.value(0).toString(), shipped[i].first);
+            QCOMPARE(q.value(1).toString(), shipped[i].second);
+            QVERIFY(q.value(4).toBool());
+            const auto asText = [](const QList<uint>& p) {
+                return QString::fromUcs4(reinterpret_cast<const char32_t*>(p.constData()),
+                                         p.size());
+            };
+            QCOMPARE(q.value(2).toString(), asText(referenceFold(shipped[i].first)));
+            QCOMPARE(q.value(3).toString(), asText(referenceFold(shipped[i].second)));
+            ++i;
+        }
+        QCOMPARE(i, shipped.size());
+        q.finish();
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Folded")) && q.next());
+        QCOMPARE(q.value(0).toLongLong(), qint64(shipped.size()));
     }
 };
 

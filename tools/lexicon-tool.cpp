@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foldedtable.h"
 #include "lexiconsource.h"
 
 namespace {
@@ -75,9 +76,12 @@ int build(const QString& tsv, const QString& out, qint64 grow = 0) {
     }
     sqlite3_finalize(ins);
     // Indexes after the rows, then VACUUM: a compact file with no free pages.
-    ok = ok && exec(db, "COMMIT") &&
+    // The forgiving search reads a folded copy beside Data (lexicon/foldedtable.h).
+    QString foldError;
+    ok = ok && exec(db, "COMMIT") && FoldedTable::build(db, &foldError) &&
          exec(db, "CREATE INDEX ind_keresendo ON Data (KERESENDO ASC)") &&
          exec(db, "CREATE INDEX ind_A ON Data (A ASC)") && exec(db, "VACUUM");
+    if (!foldError.isEmpty()) std::fprintf(stderr, "folded copy: %s\n", qPrintable(foldError));
     sqlite3_close(db);
     if (!ok) QFile::remove(out);
     return ok ? 0 : 1;

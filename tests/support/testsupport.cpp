@@ -25,6 +25,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "foldedtable.h"
+
 OpenedAddresses::OpenedAddresses() {
     for (const char* scheme : {"http", "https", "mailto", "file"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "handle");
@@ -74,7 +76,7 @@ QList<QPair<QString, QString>> shippedEntries() {
     return out;
 }
 
-void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows) {
+void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows, bool foldedCopy) {
     QFile::remove(path);
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
@@ -100,6 +102,10 @@ void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (foldedCopy) {
+        QString error;
+        if (!FoldedTable::build(db, &error)) qWarning("folded copy: %s", qPrintable(error));
+    }
     sqlite3_close(db);
 }
 
