@@ -21,8 +21,10 @@ bool LexiconModel::open(const QSqlDatabase& db, const LexiconQuery& query) {
     m_db = db;
     m_query = query;
 
-    const std::optional<qint64> total = LexiconQuery::count(m_db, query, &m_error);
-    bool ok = total.has_value() && m_query->prepare(m_db, &m_error);
+    std::optional<qint64> total;
+    if (m_query->prepare(m_db, &m_error))
+        total = LexiconQuery::countPrepared(m_db, *m_query, &m_error);
+    bool ok = total.has_value();
     if (ok) m_total = *total;
 
     if (ok) {

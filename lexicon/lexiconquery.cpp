@@ -1,5 +1,8 @@
 #include "lexiconquery.h"
 
+#include <sqlite3.h>
+
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,12 +27,15 @@ bool LexiconQuery::prepare(const QSqlDatabase& db, QString* error) {
         if (error) *error = QStringLiteral("Az adatbázis nincs megnyitva.");
         return false;
     }
-    QSqlQuery probe(db);
-    probe.setForwardOnly(true);
-    probe.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    probe.addBindValue(QLatin1String(FoldedTable::kName));
-    m_foldedTable = probe.exec() && probe.next();
-    probe.finish();
+    // Asked of SQLite's schema cache directly: a statement for it would cost as much as
+    // the whole search on a small lexicon.
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+        m_foldedTable =
+            h && sqlite3_table_column_metadata(h, "main", FoldedTable::kName, "id", nullptr,
+                                               nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     return m_foldedTable || FoldSqlFunction::install(db, error);
 }
 
@@ -74,6 +80,11 @@ void LexiconQuery::bindPattern(QSqlQuery& query) const {
 std::optional<qint64> LexiconQuery::count(const QSqlDatabase& db, LexiconQuery query,
                                           QString* error) {
     if (!query.prepare(db, error)) return std::nullopt;
+    return countPrepared(db, query, error);
+}
+
+std::optional<qint64> LexiconQuery::countPrepared(const QSqlDatabase& db, const LexiconQuery& query,
+                                                  QString* error) {
     QSqlQuery count(db);
     count.setForwardOnly(true);
     bool ok = count.prepare(query.countStatement());

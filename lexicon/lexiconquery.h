@@ -47,6 +47,10 @@ public:
     static std::optional<qint64> count(const QSqlDatabase& db, LexiconQuery query,
                                        QString* error = nullptr);
 
+    // The same for a query already prepared on db.
+    static std::optional<qint64> countPrepared(const QSqlDatabase& db, const LexiconQuery& query,
+                                               QString* error = nullptr);
+
 private:
     LexiconQuery() = default;
     QString where() const;

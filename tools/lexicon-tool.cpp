@@ -1,4 +1,5 @@
-// lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds
+// lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds (Data and
+//                                           its folded copy for the forgiving search)
 // lexicon-tool check SOURCE.tsv [MIN]    -- validate the source (structure, order, size)
 // lexicon-tool sort  SOURCE.tsv          -- rewrite the source in its canonical order
 // lexicon-tool grow  SOURCE.tsv OUT.db N -- an N-entry lexicon made from the source (benchmarks)
