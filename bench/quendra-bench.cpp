@@ -5,6 +5,9 @@
 // clang-format off
 //   quendra-bench startup QUENDRA BARE RUNS
 //   quendra-bench search DB RUNS
+//   quendra-bench forgiving DB RUNS                  forgiving vs written search, and the
+//                                                    SQL-function way beside them
+//   quendra-bench foldtable-cost DB RUNS             what the folded table adds to the image
 //   quendra-bench memory DB                          one process per lexicon; prints
 //                                                    "rss-startup KB rss-end KB"
 //   quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
@@ -30,6 +33,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -38,13 +43,18 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "adrotation.h"
 #include "adrotator.h"
+#include "foldedtable.h"
+#include "foldsqlfunction.h"
 #include "lexiconmodel.h"
+#include "lexiconstore.h"
 #include "settings.h"
+#include "textfold.h"
 #include "tform1.h"
 
 namespace {
@@ -233,6 +243,174 @@ int search(const QString& image, int runs) {
     return 0;
 }
 
+// ---- forgiving search ----------------------------------------------------------------------
+
+// The lexicon written out and opened as the program does it, in a directory of its own.
+struct OpenedStore {
+    QTemporaryDir dir;
+    LexiconStore store;
+    bool ok = false;
+    explicit OpenedStore(const QString& image) : store(image) {
+        ok = store.writeOut(dir.path()) == LexiconStore::Result::Ok &&
+             store.connect() == LexiconStore::Result::Ok;
+    }
+};
+
+constexpr int kScreenRows = 30;
+
+// A search as the grid runs it: the count and the first screen of rows from the model.
+double modelSearchMs(LexiconModel& model, const QSqlDatabase& db, const LexiconQuery& query,
+                     qint64* count) {
+    const qint64 t0 = monotonicNs();
+    if (!model.open(db, query)) {
+        std::fprintf(stderr, "search failed: %s\n", qPrintable(model.lastError()));
+        std::exit(1);
+    }
+    for (int r = 0; r < qMin(kScreenRows, model.rowCount()); ++r) {
+        model.data(model.index(r, 0));
+        model.data(model.index(r, 1));
+    }
+    *count = model.recordCount();
+    return double(monotonicNs() - t0) / 1e6;
+}
+
+// The other way measured: no folded copy, the rows folded by an SQL function as they are read
+// (what the program falls back to for a file without the copy).
+double functionSearchMs(const QSqlDatabase& db, const QString& text, qint64* count) {
+    const QString folded = TextFold::foldSearchText(text);
+    const qint64 t0 = monotonicNs();
+    QSqlQuery c(db);
+    c.setForwardOnly(true);
+    c.prepare(QStringLiteral("SELECT COUNT(*) FROM Data WHERE quendra_fold_match(?, A, B)"));
+    c.addBindValue(folded);
+    if (c.exec() && c.next()) *count = c.value(0).toLongLong();
+    c.finish();
+    QSqlQuery page(db);
+    page.setForwardOnly(true);
+    page.prepare(
+        QStringLiteral("SELECT rowid, A, B FROM Data WHERE rowid > ? AND quendra_fold_match(?, A, "
+                       "B) ORDER BY rowid LIMIT 50"));
+    page.addBindValue(std::numeric_limits<qint64>::min());
+    page.addBindValue(folded);
+    page.exec();
+    std::vector<QString> rows;
+    for (int i = 0; i < kScreenRows && page.next(); ++i) {
+        rows.push_back(page.value(1).toString());
+        rows.push_back(page.value(2).toString());
+    }
+    page.finish();
+    return double(monotonicNs() - t0) / 1e6;
+}
+
+// The folded table for an image that lacks it (the same code lexicon-tool runs).
+bool addFoldedTable(const QString& path) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              FoldedTable::build(db) &&
+              sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+int forgiving(const QString& image, int runs) {
+    OpenedStore opened(image);
+    if (!opened.ok) return 1;
+    const QSqlDatabase db = opened.store.database();
+    if (!FoldSqlFunction::install(db)) return 1;
+    LexiconModel model;
+    qint64 rows = 0;
+    modelSearchMs(model, db, LexiconQuery::all(), &rows);
+    LexiconQuery probe = LexiconQuery::search(QStringLiteral("x"), SearchMode::Forgiving);
+    if (!probe.prepare(db) || !probe.readsFoldedTable()) {
+        std::fprintf(stderr, "%s has no folded table: rebuild it with lexicon-tool\n",
+                     qPrintable(image));
+        return 1;
+    }
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("many hits"), QStringLiteral("us")},
+        {QStringLiteral("few hits"), QStringLiteral("Semmelweis")},
+        {QStringLiteral("no hits"), QStringLiteral("qqxqq")},
+        {QStringLiteral("accented"), QStringLiteral("középkori")}};
+    for (const auto& [label, text] : texts) {
+        std::vector<double> written, folded, function;
+        qint64 nWritten = 0, nFolded = 0, nFunction = 0;
+        for (int i = 0; i < runs; ++i) {
+            written.push_back(modelSearchMs(model, db, LexiconQuery::search(text), &nWritten));
+            folded.push_back(modelSearchMs(
+                model, db, LexiconQuery::search(text, SearchMode::Forgiving), &nFolded));
+            function.push_back(functionSearchMs(db, text, &nFunction));
+        }
+        if (nFunction != nFolded) {
+            std::fprintf(stderr, "count mismatch for %s: table %lld, function %lld\n",
+                         qPrintable(text), static_cast<long long>(nFolded),
+                         static_cast<long long>(nFunction));
+            return 1;
+        }
+        row(QStringLiteral("forgiving search (folded table), %1 rows, %2 (%3 hits; written %4)")
+                .arg(rows)
+                .arg(label)
+                .arg(nFolded)
+                .arg(nWritten),
+            median(folded), median(written), QStringLiteral("ms"), QStringLiteral("≤ 1.3×"));
+        row(QStringLiteral("forgiving search (SQL function, not chosen), %1 rows, %2")
+                .arg(rows)
+                .arg(label),
+            median(function), median(written), QStringLiteral("ms"),
+            QStringLiteral("(alternative)"));
+    }
+    return 0;
+}
+
+// The folded table's price at start-up: image size and the time to write it out.
+int foldtableCost(const QString& image, int runs) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.db"));
+    const QString withTable = dir.filePath(QStringLiteral("folded.db"));
+    QFile::copy(image, plain);
+    QFile::copy(image, withTable);
+    QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(withTable, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(plain).constData(), &db);
+        sqlite3_exec(db, "DROP TABLE IF EXISTS Folded", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        bool has = false;
+        sqlite3_open(QFile::encodeName(withTable).constData(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'Folded'", -1, &st,
+                           nullptr);
+        has = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (!has && !addFoldedTable(withTable)) return 1;
+    }
+    auto writeOutMs = [&](const QString& img) {
+        QTemporaryDir out;
+        LexiconStore store(img);
+        const qint64 t0 = monotonicNs();
+        store.writeOut(out.path());
+        const double ms = double(monotonicNs() - t0) / 1e6;
+        store.removeFile();
+        return ms;
+    };
+    std::vector<double> a, b;
+    writeOutMs(plain);
+    writeOutMs(withTable);
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(writeOutMs(withTable));
+        b.push_back(writeOutMs(plain));
+    }
+    const double kbPlain = double(QFileInfo(plain).size()) / 1024;
+    const double kbTable = double(QFileInfo(withTable).size()) / 1024;
+    row(QStringLiteral("lexicon image with its folded table vs Data alone, size"), kbTable, kbPlain,
+        QStringLiteral("KB"), QStringLiteral("(price)"));
+    row(QStringLiteral("writing the image out at start-up, with the folded table vs Data alone"),
+        median(a), median(b), QStringLiteral("ms"), QStringLiteral("(price)"));
+    return 0;
+}
+
 // ---- memory ---------------------------------------------------------------------------------
 
 long peakRssKb() {
@@ -395,6 +573,9 @@ int main(int argc, char* argv[]) {
     const QStringList a = app.arguments();
     if (a.size() >= 5 && a[1] == QLatin1String("startup")) return startup(a[2], a[3], a[4].toInt());
     if (a.size() >= 4 && a[1] == QLatin1String("search")) return search(a[2], a[3].toInt());
+    if (a.size() >= 4 && a[1] == QLatin1String("forgiving")) return forgiving(a[2], a[3].toInt());
+    if (a.size() >= 4 && a[1] == QLatin1String("foldtable-cost"))
+        return foldtableCost(a[2], a[3].toInt());
     if (a.size() >= 3 && a[1] == QLatin1String("memory")) return memory(a[2]);
     if (a.size() >= 4 && a[1] == QLatin1String("rotations")) return rotations(a[2], a[3].toInt());
     if (a.size() >= 4 && a[1] == QLatin1String("responsive"))

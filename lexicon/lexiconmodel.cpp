@@ -21,23 +21,16 @@ bool LexiconModel::open(const QSqlDatabase& db, const LexiconQuery& query) {
     m_db = db;
     m_query = query;
 
-    QSqlQuery count(m_db);
-    count.setForwardOnly(true);
-    bool ok = count.prepare(query.countStatement());
-    if (ok) {
-        query.bindPattern(count);
-        ok = count.exec() && count.next();
-    }
-    if (ok)
-        m_total = count.value(0).toLongLong();
-    else
-        m_error = count.lastError().text();
-    count.finish();
+    std::optional<qint64> total;
+    if (m_query->prepare(m_db, &m_error))
+        total = LexiconQuery::countPrepared(m_db, *m_query, &m_error);
+    bool ok = total.has_value();
+    if (ok) m_total = *total;
 
     if (ok) {
         m_pageQuery = QSqlQuery(m_db);
         m_pageQuery.setForwardOnly(true);
-        ok = m_pageQuery.prepare(query.pageStatement(kPageSize));
+        ok = m_pageQuery.prepare(m_query->pageStatement(kPageSize));
         if (!ok) m_error = m_pageQuery.lastError().text();
     }
     m_open = ok;

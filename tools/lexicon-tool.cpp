@@ -1,4 +1,5 @@
-// lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds
+// lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds (Data and
+//                                           its folded copy for the forgiving search)
 // lexicon-tool check SOURCE.tsv [MIN]    -- validate the source (structure, order, size)
 // lexicon-tool sort  SOURCE.tsv          -- rewrite the source in its canonical order
 // lexicon-tool grow  SOURCE.tsv OUT.db N -- an N-entry lexicon made from the source (benchmarks)
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foldedtable.h"
 #include "lexiconschema.h"
 #include "lexiconsource.h"
 
@@ -76,9 +78,12 @@ int build(const QString& tsv, const QString& out, qint64 grow = 0) {
     }
     sqlite3_finalize(ins);
     // Indexes after the rows, then VACUUM: a compact file with no free pages.
-    ok = ok && exec(db, "COMMIT");
+    // The forgiving search reads a folded copy beside Data (lexicon/foldedtable.h).
+    QString foldError;
+    ok = ok && exec(db, "COMMIT") && FoldedTable::build(db, &foldError);
     for (const char* index : LexiconSchema::kCreateIndexes) ok = ok && exec(db, index);
     ok = ok && exec(db, "VACUUM");
+    if (!foldError.isEmpty()) std::fprintf(stderr, "folded copy: %s\n", qPrintable(foldError));
     sqlite3_close(db);
     if (!ok) QFile::remove(out);
     return ok ? 0 : 1;

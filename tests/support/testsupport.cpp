@@ -61,6 +61,7 @@ MainControls ui(const QWidget& form) {
 QObject* control(const QObject& root, const QString& name) {
     return root.findChild<QObject*>(name);
 }
+#include "foldedtable.h"
 
 OpenedAddresses::OpenedAddresses() {
     for (const char* scheme : {"http", "https", "mailto", "file"})
@@ -145,7 +146,7 @@ void bindText(sqlite3* db, sqlite3_stmt* st, int column, const QString& value) {
 
 }  // namespace
 
-void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows) {
+void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows, bool foldedCopy) {
     sqlite3* db = createDatabase(path);
     execAll(db, ("PRAGMA page_size=" + QByteArray::number(LexiconSchema::kPageSize)).constData());
     execAll(db, LexiconSchema::kCreateTable);
@@ -161,6 +162,10 @@ void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows
     }
     sqliteCheck(sqlite3_finalize(st), db, "finalize");
     execAll(db, "COMMIT");
+    if (foldedCopy) {
+        QString error;
+        if (!FoldedTable::build(db, &error)) qFatal("test fixture: folded copy: %s", qPrintable(error));
+    }
     sqliteCheck(sqlite3_close(db), nullptr, "close");
 }
 

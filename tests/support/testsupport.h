@@ -96,8 +96,9 @@ void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press,
 QList<QPair<QString, QString>> shippedEntries();
 
 // Creates an SQLite lexicon with the program's schema holding the given rows (NULL for null
-// QStrings), in the given order.
-void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows);
+// QStrings), in the given order; with foldedCopy also the folded table lexicon-tool adds.
+void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows,
+                 bool foldedCopy = false);
 
 // Creates an SQLite file and runs the given statements in it.
 void makeDatabase(const QString& path, const char* sql);
