@@ -129,7 +129,16 @@ private Q_SLOTS:
             "more than one kind");
         row("three fields", "ius", "(jog, pol., tört.) jog.", "labels", "more than two");
         row("no field", "à la mode", "(fr.) divatos.", "labels", "no field label");
-        row("general with field", "ius", "(ált., jog) jog.", "labels", "\"ált.\" with");
+        row("general and a field", "appendix", "(ált., anat.) 1. függelék. 2. féregnyúlvány.", "",
+            "");
+        row("roman book number", "asylum ignorantiae",
+            "(filoz.) a tudatlanság menedéke. "
+            "Forrás: Spinoza, Etika I, függelék.",
+            "", "");
+        row("late bible book", "Omnia munda mundis.",
+            "(szólás, bibl.) a tisztának minden "
+            "tiszta. Forrás: Biblia, Tit 1,15.",
+            "", "");
         row("twice", "ius", "(jog, jog) jog.", "labels", "given twice");
         row("no blank after comma", "à la mode", "(fr.,ált.) divatos.", "labels", "unknown label");
         row("labels only", "ius", "(jog)", "labels", "no definition");
@@ -156,6 +165,14 @@ private Q_SLOTS:
         row("source without place", "Carpe diem!",
             "(szólás, irod.) élj a mának. "
             "Forrás: Horatius, Ódák.",
+            "source", "no exact place");
+        row("ordinal is no place", "L'État, c'est moi.",
+            "(fr., szólás, pol.) az állam én vagyok. "
+            "Forrás: XIV. Lajosnak tulajdonítják.",
+            "source", "no exact place");
+        row("year is no place", "Aufklärung",
+            "(ném., filoz.) felvilágosodás. "
+            "Forrás: Kant, Mi a felvilágosodás? (1784).",
             "source", "no exact place");
         row("source digit only in note", "Carpe diem!",
             "(szólás, irod.) élj a mának. "

@@ -88,11 +88,13 @@ const QStringList& LexiconRules::fieldLabels() {
 }
 
 const QStringList& LexiconRules::bibleBooks() {
+    // The abbreviations of the Szent István Társulat Bible, Old and New Testament in order.
     static const QStringList list =
         QStringLiteral(
-            "Ter Kiv Lev Szám MTörv Józs Bír Rut 1Sám 2Sám 1Kir 2Kir Jób Zsolt Péld Préd Én Bölcs "
-            "Sir Iz Jer Siral Ez Dán Oz Jón Mt Mk Lk Jn ApCsel Róm 1Kor 2Kor Gal Ef Fil Kol 1Tessz "
-            "1Tim 2Tim Zsid Jak 1Pt 1Jn Jel")
+            "Ter Kiv Lev Szám MTörv Józs Bír Rut 1Sám 2Sám 1Kir 2Kir 1Krón 2Krón Ezd Neh Tób "
+            "Judit Eszt 1Mak 2Mak Jób Zsolt Péld Préd Én Bölcs Sir Iz Jer Siral Bár Ez Dán Oz Jo "
+            "Ám Abd Jón Mik Náh Hab Szof Ag Zak Mal Mt Mk Lk Jn ApCsel Róm 1Kor 2Kor Gal Ef Fil "
+            "Kol 1Tessz 2Tessz 1Tim 2Tim Tit Filem Zsid Jak 1Pt 2Pt 1Jn 2Jn 3Jn Júd Jel")
             .split(u' ');
     return list;
 }
@@ -137,8 +139,6 @@ QList<LexiconFinding> LexiconRules::checkLabels(const LexiconMeaning& m) {
     if (kinds > 1) out << finding("labels", QStringLiteral("more than one kind label"));
     if (fields == 0) out << finding("labels", QStringLiteral("no field label (use \"ált.\")"));
     if (fields > 2) out << finding("labels", QStringLiteral("more than two field labels"));
-    if (fields > 1 && seen.contains(QStringLiteral("ált.")))
-        out << finding("labels", QStringLiteral("\"ált.\" with another field label"));
     if (m.definition.isEmpty())
         out << finding("labels", QStringLiteral("no definition after the labels"));
     return out;
@@ -160,12 +160,15 @@ QList<LexiconFinding> LexiconRules::checkLiteral(const LexiconMeaning& m) {
         if (!after.isEmpty())
             return {finding("literal",
                             QStringLiteral("text after a quotation that ends its own sentence "
-                                           "(nothing follows „…?”)"))};
+                                           "(only \"Forrás:\" may follow; notes go in the "
+                                           "definition)"))};
     } else if (after != QStringLiteral(".")) {
-        return {finding("literal", after.isEmpty()
-                                       ? QStringLiteral("no full stop after the closing ”")
-                                       : QStringLiteral("only a full stop may follow the "
-                                                        "closing ” (then \"Forrás:\")"))};
+        return {
+            finding("literal", after.isEmpty()
+                                   ? QStringLiteral("no full stop after the closing ”")
+                                   : QStringLiteral("only a full stop may follow the "
+                                                    "closing ” (then \"Forrás:\"; notes go in the "
+                                                    "definition)"))};
     }
     return {};
 }
@@ -178,10 +181,12 @@ QList<LexiconFinding> LexiconRules::checkSource(const LexiconMeaning& m) {
     if (!t.startsWith(kSource + u' ') || t.size() <= kSource.size() + 1)
         return {finding("source", QStringLiteral("nothing after \"Forrás:\""))};
     QList<LexiconFinding> out;
-    // The place is named before any note in parentheses: a digit there, not in the note.
+    // The place is named before any note in parentheses, in Arabic numerals or as a book in
+    // Roman numerals before a comma ("Etika I, függelék"); a year in the note is no place, nor
+    // is an ordinal ("XIV. Lajos", "Faust I.").
     const QString place = t.left(t.indexOf(u'('));
-    static const QRegularExpression digit(QStringLiteral("\\d"));
-    if (!place.contains(digit))
+    static const QRegularExpression number(QStringLiteral("\\d|\\s[IVXLCDM]+(?=,)"));
+    if (!place.contains(number))
         out << finding("source", QStringLiteral("no exact place (book, chapter, line) given"));
     static const QRegularExpression bible(QStringLiteral("^Forrás: Biblia, (\\S+) \\d+,\\d+"));
     if (t.startsWith(QStringLiteral("Forrás: Biblia"))) {
