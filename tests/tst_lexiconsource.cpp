@@ -170,6 +170,14 @@ private Q_SLOTS:
             "(fr., szólás, pol.) az állam én vagyok. "
             "Forrás: XIV. Lajosnak tulajdonítják.",
             "source", "no exact place");
+        row("place after a note", "Heautontimorumenos",
+            "(irod.) önmagát büntető. "
+            "Forrás: Terentius, Önmagát büntető (Heauton timorumenos) 77.",
+            "", "");
+        row("roman book before a note", "cogito",
+            "(filoz.) gondolkodom. "
+            "Forrás: Descartes, Elmélkedések II (az eredeti latin szöveg).",
+            "", "");
         row("year is no place", "Aufklärung",
             "(ném., filoz.) felvilágosodás. "
             "Forrás: Kant, Mi a felvilágosodás? (1784).",

@@ -181,11 +181,17 @@ QList<LexiconFinding> LexiconRules::checkSource(const LexiconMeaning& m) {
     if (!t.startsWith(kSource + u' ') || t.size() <= kSource.size() + 1)
         return {finding("source", QStringLiteral("nothing after \"Forrás:\""))};
     QList<LexiconFinding> out;
-    // The place is named before any note in parentheses, in Arabic numerals or as a book in
-    // Roman numerals before a comma ("Etika I, függelék"); a year in the note is no place, nor
-    // is an ordinal ("XIV. Lajos", "Faust I.").
-    const QString place = t.left(t.indexOf(u'('));
-    static const QRegularExpression number(QStringLiteral("\\d|\\s[IVXLCDM]+(?=,)"));
+    // The place stands outside the notes in parentheses, in Arabic numerals or as a book in
+    // Roman numerals before a comma or a note ("Etika I, függelék"); a year in a note is no
+    // place, nor is an ordinal ("XIV. Lajos", "Faust I.").
+    QString place;
+    int depth = 0;
+    for (const QChar c : t) {
+        if (c == u'(' && depth++ == 0) place += u'(';
+        if (depth == 0) place += c;
+        if (c == u')' && depth > 0) --depth;
+    }
+    static const QRegularExpression number(QStringLiteral("\\d|\\s[IVXLCDM]+(?=,|\\s*\\()"));
     if (!place.contains(number))
         out << finding("source", QStringLiteral("no exact place (book, chapter, line) given"));
     static const QRegularExpression bible(QStringLiteral("^Forrás: Biblia, (\\S+) \\d+,\\d+"));
