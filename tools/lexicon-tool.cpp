@@ -1,9 +1,7 @@
 // lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds
-// lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--pending FILE] [--report]
+// lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--report]
 //                                        -- validate the source (structure, order, size, the
 //                                           house rules of docs/LEXICON.md, spelling)
-// lexicon-tool pending SOURCE.tsv [--allow FILE]
-//                                        -- print every house-rule failure as a pending list
 // lexicon-tool unknown-words SOURCE.tsv [--allow FILE]
 //                                        -- the words hunspell does not know, with counts
 // lexicon-tool sort  SOURCE.tsv          -- rewrite the source in its canonical order
@@ -99,17 +97,15 @@ int build(const QString& tsv, const QString& out, qint64 grow = 0) {
 struct Options {
     QString source;
     int minimum = 0;
-    QString allow;    // allow-list; by default lexicon-allow.txt beside the source, if there
-    QString pending;  // pending list; by default lexicon-pending.tsv beside the source, if there
+    QString allow;  // allow-list; by default lexicon-allow.txt beside the source, if there
     bool report = false;
 };
 
-// One house-rule failure, with the key that a pending list names it by.
+// One house-rule failure of one line.
 struct Failure {
     int line;
     QString rule;
     QString message;
-    QString key;  // "rule<TAB>headword", for spelling "spelling<TAB>headword<TAB>word"
 };
 
 QString besideSource(const QString& source, const char* name) {
@@ -123,7 +119,7 @@ std::vector<Failure> houseRuleFailures(const LexiconSource& src, const QString& 
     std::vector<Failure> out;
     for (const LexiconEntry& e : src.entries)
         for (const LexiconFinding& f : LexiconRules::check(e))
-            out.push_back({e.line, f.rule, f.message, f.rule + u'\t' + e.term});
+            out.push_back({e.line, f.rule, f.message});
     QSet<QString> allowed;
     if (!allowPath.isEmpty()) allowed = LexiconSpelling::readAllowList(allowPath, errors);
     const LexiconSpelling::Result spelling = LexiconSpelling::run(src.entries, allowed);
@@ -137,24 +133,11 @@ std::vector<Failure> houseRuleFailures(const LexiconSource& src, const QString& 
             out.push_back({e.line, QStringLiteral("spelling"),
                            QStringLiteral("unknown word \"%1\" (fix it, or add it to the "
                                           "allow-list after review)")
-                               .arg(w),
-                           QStringLiteral("spelling\t%1\t%2").arg(e.term, w)});
+                               .arg(w)});
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const Failure& a, const Failure& b) { return a.line < b.line; });
     return out;
-}
-
-QSet<QString> readPending(const QString& path, QStringList* errors) {
-    QSet<QString> keys;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *errors << QStringLiteral("%1: cannot open: %2").arg(path, file.errorString());
-        return keys;
-    }
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-        if (!line.isEmpty() && !line.startsWith(u'#')) keys.insert(line);
-    return keys;
 }
 
 int check(const Options& o) {
@@ -166,31 +149,14 @@ int check(const Options& o) {
                         .arg(o.minimum);
     const std::vector<Failure> failures = houseRuleFailures(src, o.allow, &problems);
 
-    QSet<QString> pending;
-    if (!o.report && !o.pending.isEmpty()) pending = readPending(o.pending, &problems);
-    QSet<QString> stillPending;
     QMap<QString, int> perRule;
     QMap<QString, QSet<int>> entriesPerRule;
     for (const Failure& f : failures) {
-        if (pending.contains(f.key)) {
-            stillPending.insert(f.key);
-            continue;
-        }
         problems
             << QStringLiteral("%1:%2: [%3] %4").arg(o.source).arg(f.line).arg(f.rule, f.message);
         ++perRule[f.rule];
         entriesPerRule[f.rule].insert(f.line);
     }
-    // The list only ever shrinks: an entry put right must leave it, so that it cannot slip back.
-    QStringList gone(pending.begin(), pending.end());
-    gone.removeIf([&](const QString& k) { return stillPending.contains(k); });
-    gone.sort();
-    for (const QString& k : gone)
-        problems << QStringLiteral(
-                        "%1: \"%2\" no longer fails; remove it (lexicon-tool pending "
-                        "rewrites the list)")
-                        .arg(o.pending, QString(k).replace(u'\t', u' '));
-
     report(problems);
     if (o.report && !perRule.isEmpty()) {
         std::fprintf(stderr, "\nfailures per rule (findings, entries):\n");
@@ -198,35 +164,8 @@ int check(const Options& o) {
             std::fprintf(stderr, "  %-9s %6d %6lld\n", qPrintable(it.key()), it.value(),
                          qlonglong(entriesPerRule[it.key()].size()));
     }
-    if (problems.isEmpty()) {
-        if (stillPending.isEmpty())
-            std::printf("%zu entries, all sound\n", src.entries.size());
-        else
-            std::printf(
-                "%zu entries sound apart from %lld known failures listed in %s "
-                "(--report shows them)\n",
-                src.entries.size(), qlonglong(stillPending.size()), qPrintable(o.pending));
-    }
+    if (problems.isEmpty()) std::printf("%zu entries, all sound\n", src.entries.size());
     return problems.isEmpty() ? 0 : 1;
-}
-
-// Every current house-rule failure, as the lines of a pending list.
-int pendingList(const Options& o) {
-    const LexiconSource src = LexiconSource::read(o.source);
-    QStringList errors = src.problems;
-    const std::vector<Failure> failures = houseRuleFailures(src, o.allow, &errors);
-    if (report(errors)) return 1;
-    QStringList keys;
-    for (const Failure& f : failures) keys << f.key;
-    keys.removeDuplicates();
-    keys.sort();
-    std::printf(
-        "# Known house-rule failures of %s that the check tolerates for now, one\n"
-        "# \"rule<TAB>headword[<TAB>word]\" a line. Written by lexicon-tool pending; the\n"
-        "# goal is an empty list (see docs/LEXICON.md).\n",
-        qPrintable(QFileInfo(o.source).fileName()));
-    for (const QString& k : keys) std::printf("%s\n", qPrintable(k));
-    return 0;
 }
 
 // The words a reviewer goes through before they enter the allow-list: most frequent first,
@@ -292,23 +231,20 @@ int sort(const QString& tsv) {
 int usage() {
     std::fprintf(stderr,
                  "usage: lexicon-tool build SOURCE.tsv OUT.db\n"
-                 "       lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--pending FILE] "
-                 "[--report]\n"
-                 "       lexicon-tool pending SOURCE.tsv [--allow FILE]\n"
+                 "       lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--report]\n"
                  "       lexicon-tool unknown-words SOURCE.tsv [--allow FILE]\n"
                  "       lexicon-tool sort SOURCE.tsv | sort-allow FILE\n"
                  "       lexicon-tool grow SOURCE.tsv OUT.db N\n");
     return 2;
 }
 
-// SOURCE [MIN] [--allow FILE] [--pending FILE] [--report]; false on anything else.
+// SOURCE [MIN] [--allow FILE] [--report]; false on anything else.
 bool parseOptions(const QStringList& args, Options* o) {
     QStringList positional;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
-        if ((a == QLatin1String("--allow") || a == QLatin1String("--pending")) &&
-            i + 1 < args.size()) {
-            (a == QLatin1String("--allow") ? o->allow : o->pending) = args[++i];
+        if (a == QLatin1String("--allow") && i + 1 < args.size()) {
+            o->allow = args[++i];
         } else if (a == QLatin1String("--report")) {
             o->report = true;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -325,7 +261,6 @@ bool parseOptions(const QStringList& args, Options* o) {
         if (!ok) return false;
     }
     if (o->allow.isEmpty()) o->allow = besideSource(o->source, "lexicon-allow.txt");
-    if (o->pending.isEmpty()) o->pending = besideSource(o->source, "lexicon-pending.tsv");
     return true;
 }
 
@@ -343,7 +278,6 @@ int main(int argc, char** argv) {
         return build(args[2], args[3], args[4].toLongLong());
     Options o;
     if (command == QLatin1String("check") && parseOptions(args, &o)) return check(o);
-    if (command == QLatin1String("pending") && parseOptions(args, &o)) return pendingList(o);
     if (command == QLatin1String("unknown-words") && parseOptions(args, &o)) return unknownWords(o);
     return usage();
 }
