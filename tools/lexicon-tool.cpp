@@ -1,19 +1,30 @@
 // lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds (Data and
 //                                           its folded copy for the forgiving search)
-// lexicon-tool check SOURCE.tsv [MIN]    -- validate the source (structure, order, size)
+// lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--report]
+//                                        -- validate the source (structure, order, size, the
+//                                           house rules of docs/LEXICON.md, spelling)
+// lexicon-tool unknown-words SOURCE.tsv [--allow FILE]
+//                                        -- the words hunspell does not know, with counts
 // lexicon-tool sort  SOURCE.tsv          -- rewrite the source in its canonical order
+// lexicon-tool sort-allow FILE           -- rewrite an allow-list in its canonical order
 // lexicon-tool grow  SOURCE.tsv OUT.db N -- an N-entry lexicon made from the source (benchmarks)
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstdio>
 
 #include "foldedtable.h"
 #include "lexiconschema.h"
+#include "lexiconrules.h"
 #include "lexiconsource.h"
+#include "lexiconspelling.h"
 
 namespace {
 
@@ -89,15 +100,127 @@ int build(const QString& tsv, const QString& out, qint64 grow = 0) {
     return ok ? 0 : 1;
 }
 
-int check(const QString& tsv, int minimum) {
-    const LexiconSource src = LexiconSource::read(tsv);
+struct Options {
+    QString source;
+    int minimum = 0;
+    QString allow;  // allow-list; by default lexicon-allow.txt beside the source, if there
+    bool report = false;
+};
+
+// One house-rule failure of one line.
+struct Failure {
+    int line;
+    QString rule;
+    QString message;
+};
+
+QString besideSource(const QString& source, const char* name) {
+    const QString path = QFileInfo(source).dir().filePath(QLatin1String(name));
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+// Every house-rule failure of the file, spelling last. Fills `errors` when a pass cannot run.
+std::vector<Failure> houseRuleFailures(const LexiconSource& src, const QString& allowPath,
+                                       QStringList* errors) {
+    std::vector<Failure> out;
+    for (const LexiconEntry& e : src.entries)
+        for (const LexiconFinding& f : LexiconRules::check(e))
+            out.push_back({e.line, f.rule, f.message});
+    QSet<QString> allowed;
+    if (!allowPath.isEmpty()) allowed = LexiconSpelling::readAllowList(allowPath, errors);
+    const LexiconSpelling::Result spelling = LexiconSpelling::run(src.entries, allowed);
+    if (!spelling.error.isEmpty()) {
+        *errors << spelling.error;
+        return out;
+    }
+    for (size_t i = 0; i < src.entries.size(); ++i) {
+        const LexiconEntry& e = src.entries[i];
+        for (const QString& w : spelling.unknown[i])
+            out.push_back({e.line, QStringLiteral("spelling"),
+                           QStringLiteral("unknown word \"%1\" (fix it, or add it to the "
+                                          "allow-list after review)")
+                               .arg(w)});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Failure& a, const Failure& b) { return a.line < b.line; });
+    return out;
+}
+
+int check(const Options& o) {
+    const LexiconSource src = LexiconSource::read(o.source);
     QStringList problems = src.problems + src.orderProblems();
-    if (int(src.entries.size()) < minimum)
+    if (int(src.entries.size()) < o.minimum)
         problems << QStringLiteral("%1 entries, at least %2 expected")
                         .arg(src.entries.size())
-                        .arg(minimum);
-    if (!report(problems)) std::printf("%zu entries, all sound\n", src.entries.size());
+                        .arg(o.minimum);
+    const std::vector<Failure> failures = houseRuleFailures(src, o.allow, &problems);
+
+    QMap<QString, int> perRule;
+    QMap<QString, QSet<int>> entriesPerRule;
+    for (const Failure& f : failures) {
+        problems
+            << QStringLiteral("%1:%2: [%3] %4").arg(o.source).arg(f.line).arg(f.rule, f.message);
+        ++perRule[f.rule];
+        entriesPerRule[f.rule].insert(f.line);
+    }
+    report(problems);
+    if (o.report && !perRule.isEmpty()) {
+        std::fprintf(stderr, "\nfailures per rule (findings, entries):\n");
+        for (auto it = perRule.cbegin(); it != perRule.cend(); ++it)
+            std::fprintf(stderr, "  %-9s %6d %6lld\n", qPrintable(it.key()), it.value(),
+                         qlonglong(entriesPerRule[it.key()].size()));
+    }
+    if (problems.isEmpty()) std::printf("%zu entries, all sound\n", src.entries.size());
     return problems.isEmpty() ? 0 : 1;
+}
+
+// The words a reviewer goes through before they enter the allow-list: most frequent first,
+// with the first headword that uses each.
+int unknownWords(const Options& o) {
+    const LexiconSource src = LexiconSource::read(o.source);
+    QStringList errors = src.problems;
+    QSet<QString> allowed;
+    if (!o.allow.isEmpty()) allowed = LexiconSpelling::readAllowList(o.allow, &errors);
+    const LexiconSpelling::Result spelling = LexiconSpelling::run(src.entries, allowed);
+    if (!spelling.error.isEmpty()) errors << spelling.error;
+    if (report(errors)) return 1;
+    QMap<QString, int> counts;
+    QMap<QString, QString> firstUse;
+    for (size_t i = 0; i < src.entries.size(); ++i) {
+        for (const QString& w : spelling.unknown[i]) {
+            if (!counts.contains(w)) firstUse[w] = src.entries[i].term;
+            ++counts[w];
+        }
+    }
+    QStringList words = counts.keys();
+    std::stable_sort(words.begin(), words.end(), [&](const QString& a, const QString& b) {
+        return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
+    });
+    for (const QString& w : words)
+        std::printf("%d\t%s\t%s\n", counts[w], qPrintable(w), qPrintable(firstUse[w]));
+    return 0;
+}
+
+int sortAllow(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return report({path + QStringLiteral(": cannot open")});
+    QStringList header;
+    QStringList words;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(u'#'))
+            header << line;
+        else if (!line.trimmed().isEmpty())
+            words << line.trimmed();
+    }
+    file.close();
+    words.removeDuplicates();
+    std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) {
+        return LexiconSource::lessThan({a, {}, 0}, {b, {}, 0});
+    });
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return 1;
+    for (const QString& l : header + words) out.write((l + u'\n').toUtf8());
+    return out.commit() ? 0 : 1;
 }
 
 int sort(const QString& tsv) {
@@ -111,19 +234,56 @@ int sort(const QString& tsv) {
     return file.commit() ? 0 : 1;
 }
 
+int usage() {
+    std::fprintf(stderr,
+                 "usage: lexicon-tool build SOURCE.tsv OUT.db\n"
+                 "       lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--report]\n"
+                 "       lexicon-tool unknown-words SOURCE.tsv [--allow FILE]\n"
+                 "       lexicon-tool sort SOURCE.tsv | sort-allow FILE\n"
+                 "       lexicon-tool grow SOURCE.tsv OUT.db N\n");
+    return 2;
+}
+
+// SOURCE [MIN] [--allow FILE] [--report]; false on anything else.
+bool parseOptions(const QStringList& args, Options* o) {
+    QStringList positional;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--allow") && i + 1 < args.size()) {
+            o->allow = args[++i];
+        } else if (a == QLatin1String("--report")) {
+            o->report = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return false;
+        } else {
+            positional << a;
+        }
+    }
+    if (positional.isEmpty() || positional.size() > 2) return false;
+    o->source = positional[0];
+    if (positional.size() == 2) {
+        bool ok = false;
+        o->minimum = positional[1].toInt(&ok);
+        if (!ok) return false;
+    }
+    if (o->allow.isEmpty()) o->allow = besideSource(o->source, "lexicon-allow.txt");
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == QLatin1String("build")) return build(args[2], args[3]);
-    if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("check"))
-        return check(args[2], args.size() == 4 ? args[3].toInt() : 0);
-    if (args.size() == 3 && args[1] == QLatin1String("sort")) return sort(args[2]);
-    if (args.size() == 5 && args[1] == QLatin1String("grow"))
+    if (args.size() < 2) return usage();
+    const QString command = args[1];
+    if (args.size() == 4 && command == QLatin1String("build")) return build(args[2], args[3]);
+    if (args.size() == 3 && command == QLatin1String("sort")) return sort(args[2]);
+    if (args.size() == 3 && command == QLatin1String("sort-allow")) return sortAllow(args[2]);
+    if (args.size() == 5 && command == QLatin1String("grow"))
         return build(args[2], args[3], args[4].toLongLong());
-    std::fprintf(stderr,
-                 "usage: lexicon-tool build SOURCE.tsv OUT.db | check SOURCE.tsv [MIN] | "
-                 "sort SOURCE.tsv | grow SOURCE.tsv OUT.db N\n");
-    return 2;
+    Options o;
+    if (command == QLatin1String("check") && parseOptions(args, &o)) return check(o);
+    if (command == QLatin1String("unknown-words") && parseOptions(args, &o)) return unknownWords(o);
+    return usage();
 }
