@@ -475,7 +475,8 @@ void TForm1::FormCreate() {
 
 void TForm1::FormShow() {
     v_prdir = QDir::currentPath();
-    LexiconStore::Result r = m_store.writeOut(v_prdir);
+    // By its own name: a path decoded and encoded again would lose bytes that are not UTF-8.
+    LexiconStore::Result r = m_store.writeOut(QStringLiteral("."));
     if (r != LexiconStore::Result::Ok) return failStartup(r);
 
     v_hird = m_settings.houseAds;
@@ -535,6 +536,8 @@ void TForm1::failStartup(LexiconStore::Result result) {
     m_startupFailed = true;
     // Also on standard error, for a start from a terminal or a script.
     std::fprintf(stderr, "Quendra: %s\n", LexiconStore::message(result).toLocal8Bit().constData());
+    if (result == LexiconStore::Result::WriteFailed && !m_store.failureReason().isEmpty())
+        std::fprintf(stderr, "Quendra: %s\n", m_store.failureReason().toLocal8Bit().constData());
     ErrorBox::plain(LexiconStore::message(result));
 }
 
