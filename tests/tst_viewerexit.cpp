@@ -284,6 +284,29 @@ private Q_SLOTS:
         QVERIFY(!again.seen);
         QVERIFY(!form.isVisible());
     }
+
+    // The lexicon file moved away while the program runs and another file put under its name:
+    // Igen ends the program and the other file survives.
+    void exitLeavesAFileThatReplacedTheLexicon() {
+        WorkDir wd;
+        TForm1 form(Settings::builtIn());
+        form.show();
+        QVERIFY(!form.startupFailed());
+        const QString moved = QDir(wd.path()).filePath(QStringLiteral("elmentve.db"));
+        QVERIFY(QFile::rename(wd.file(), moved));
+        QFile other(wd.file());
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("a felhasználó másik fájlja");
+        other.close();
+        SeenBox yes;
+        answerNextBox(&yes, QMessageBox::Yes);
+        form.Kilps1->trigger();
+        QVERIFY(yes.seen);
+        QVERIFY(QFile::exists(wd.file()));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("a felhasználó másik fájlja"));
+        QVERIFY(QFile::exists(moved));
+    }
 };
 
 QTEST_MAIN(TestViewerExit)

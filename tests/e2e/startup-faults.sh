@@ -91,3 +91,42 @@ wait "$victim" 2>/dev/null
 [ -f "$E2E_TMP/killed/Quendra.db" ] || e2e_fail "killed copy's file vanished"
 expect_normal_start "$E2E_TMP/killed"
 e2e_ok "lock of a killed copy: the next start works"
+
+# Links and second names planted under the lexicon's name: refused with the reason on standard
+# error; the name and what it leads to stay exactly as they were.
+planted() {  # planted DIR KIND
+  local dir="$1"
+  mkdir -p "$dir"
+  printf 'a felhasználó saját jegyzetei\n' >"$dir/notes.txt"
+  cp "$dir/notes.txt" "$E2E_TMP/notes.expected"
+  case "$2" in
+  symlink) ln -s notes.txt "$dir/Quendra.db" ;;
+  dangling) ln -s sehol.txt "$dir/Quendra.db" ;;
+  hardlink) ln "$dir/notes.txt" "$dir/Quendra.db" ;;
+  esac
+}
+for kind in symlink dangling hardlink; do
+  dir="$E2E_TMP/planted-$kind"
+  planted "$dir" "$kind"
+  before=$(stat -c '%i %h %s %F' "$dir/Quendra.db")
+  expect_refusal "$dir" "Hiba történt - 2 !"
+  grep -q "Quendra: Quendra.db: " "$E2E_TMP/err" || e2e_fail "$kind: no reason on standard error: $(cat "$E2E_TMP/err")"
+  [ "$(stat -c '%i %h %s %F' "$dir/Quendra.db")" = "$before" ] || e2e_fail "$kind: the name was changed"
+  cmp -s "$dir/notes.txt" "$E2E_TMP/notes.expected" || e2e_fail "$kind: the user's file was changed"
+  case "$kind" in
+  symlink) [ "$(readlink "$dir/Quendra.db")" = notes.txt ] || e2e_fail "symlink: link changed" ;;
+  dangling)
+    [ "$(readlink "$dir/Quendra.db")" = sehol.txt ] || e2e_fail "dangling: link changed"
+    [ ! -e "$dir/sehol.txt" ] || e2e_fail "dangling: a file appeared at the link's target"
+    ;;
+  esac
+  [ "$(ls -A "$dir" | sort | tr '\n' ' ')" = "Quendra.db notes.txt " ] || e2e_fail "$kind: left behind: $(ls -A "$dir")"
+  e2e_ok "$kind planted as Quendra.db: refused, left exactly as it was"
+done
+
+# A working directory whose name is not UTF-8 (Latin-2 "könyvek"): runs there and cleans up.
+latin2="$E2E_TMP/k$(printf '\366')nyvek"
+mkdir -p "$latin2"
+expect_normal_start "$latin2"
+[ -z "$(ls -A "$latin2")" ] || e2e_fail "left behind in the Latin-2 directory"
+e2e_ok "working directory named in Latin-2: normal start and end"
