@@ -580,22 +580,22 @@ void TForm1::DBGrid1DblClick() {
 }
 
 void TForm1::Label5Click() {
-    AddressOpener::open(QStringLiteral("mailto:") + m_settings.maker.email);
+    AddressOpener::openMail(QStringLiteral("mailto:") + m_settings.maker.email);
 }
 void TForm1::Label6Click() {
-    AddressOpener::open(m_settings.maker.home);
+    AddressOpener::openWeb(m_settings.maker.home);
 }
 void TForm1::Label7Click() {
-    AddressOpener::open(m_settings.maker.web2);
+    AddressOpener::openWeb(m_settings.maker.web2);
 }
 void TForm1::Label8Click() {
-    AddressOpener::open(m_settings.maker.web3);
+    AddressOpener::openWeb(m_settings.maker.web3);
 }
 void TForm1::Label9Click() {
-    AddressOpener::open(m_settings.maker.store);
+    AddressOpener::openWeb(m_settings.maker.store);
 }
 void TForm1::Label17Click() {
-    AddressOpener::open(Label17->text());
+    AddressOpener::openWeb(Label17->text());
 }
 
 bool TForm1::askExit() {

@@ -201,14 +201,30 @@ private Q_SLOTS:
         QCOMPARE(opened.urls, QStringList{QStringLiteral("https://home.example.net/")});
     }
 
-    // The advertisement's link line opens what it shows; nothing for empty or non-web text.
+    // The About page's e-mail line is a bare address: one from the settings with a query part
+    // (an attachment, a body) opens nothing.
+    void aboutMailWithQueryOpensNothing() {
+        WorkDir wd;
+        Settings s = Settings::builtIn();
+        s.maker.email = QStringLiteral("szerzo@example.net?attach=/home/u/.ssh/id_rsa");
+        TForm1 form(s);
+        form.show();
+        form.Bemutatkozs1->trigger();
+        OpenedAddresses opened;
+        QTest::mouseClick(form.AboutLabels[4], Qt::LeftButton, Qt::NoModifier, QPoint(300, 10));
+        QCOMPARE(opened.urls, QStringList());
+    }
+
+    // The advertisement's link line opens what it shows if it is a web address; nothing for
+    // empty or other text.
     void advertisementLink_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QStringList>("opened");
         QTest::newRow("web") << "https://ad.example.net/a?b=1"
                              << QStringList{QStringLiteral("https://ad.example.net/a?b=1")};
-        QTest::newRow("mail") << "mailto:hirdeto@example.net"
-                              << QStringList{QStringLiteral("mailto:hirdeto@example.net")};
+        QTest::newRow("mail") << "mailto:hirdeto@example.net" << QStringList{};
+        QTest::newRow("user information before the host")
+            << "https://bank.example:login@evil.example/" << QStringList{};
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("local file") << "file:///etc/passwd" << QStringList{};
         QTest::newRow("program path") << "/usr/bin/xterm" << QStringList{};
