@@ -130,3 +130,39 @@ mkdir -p "$latin2"
 expect_normal_start "$latin2"
 [ -z "$(ls -A "$latin2")" ] || e2e_fail "left behind in the Latin-2 directory"
 e2e_ok "working directory named in Latin-2: normal start and end"
+
+# Settings files that cannot be used: the file and the key on standard error and in a box,
+# status 1, and the working directory untouched. A FIFO must not hold the start up.
+mkdir -p "$E2E_TMP/conf"
+mkfifo "$E2E_TMP/conf/fifo.ini"
+mkdir -p "$E2E_TMP/conf/dir.ini"
+printf '\177ELF\002\001\001\000\000\000' >"$E2E_TMP/conf/binary.ini"
+printf '[adserver]\nport=70000\n' >"$E2E_TMP/conf/port.ini"
+printf '[adserver]\nhost=\n' >"$E2E_TMP/conf/host.ini"
+for case in "missing.ini|" "dir.ini|" "fifo.ini|" "binary.ini|" "port.ini|[adserver] port" "host.ini|[adserver] host"; do
+  name=${case%%|*} key=${case#*|}
+  mkdir -p "$E2E_TMP/conf-work"
+  QUENDRA_CONFIG="$E2E_TMP/conf/$name" expect_refusal "$E2E_TMP/conf-work" "Hibás beállítófájl: $E2E_TMP/conf/$name"
+  grep -qF -- "$key" "$E2E_TMP/err" || e2e_fail "$name: key '$key' not named: $(cat "$E2E_TMP/err")"
+  [ -z "$(ls -A "$E2E_TMP/conf-work")" ] || e2e_fail "$name: the working directory was touched"
+  e2e_ok "settings file $name: refused with its name${key:+ and $key}"
+done
+
+# A password in a settings file anyone may read: a warning on standard error, a normal start.
+printf '[adserver]\nhost=127.0.0.1\nport=9\npassword=titok\n' >"$E2E_TMP/conf/open.ini"
+chmod 644 "$E2E_TMP/conf/open.ini"
+mkdir -p "$E2E_TMP/warned"
+(cd "$E2E_TMP/warned" && QUENDRA_CONFIG="$E2E_TMP/conf/open.ini" exec "$QUENDRA") >/dev/null 2>"$E2E_TMP/err" &
+pid=$!
+E2E_PIDS="${E2E_PIDS:-} $pid"
+win=$(e2e_wait_window "^ Quendra:$" 30) || e2e_fail "no main window with a readable password file"
+grep -qF "$E2E_TMP/conf/open.ini" "$E2E_TMP/err" || e2e_fail "no warning: $(cat "$E2E_TMP/err")"
+grep -q "jelszót" "$E2E_TMP/err" || e2e_fail "warning does not mention the password"
+! grep -q "titok" "$E2E_TMP/err" || e2e_fail "the password reached standard error"
+e2e_focus "$win"
+xdotool key alt+F4
+box=$(e2e_wait_window "^Figyelem:$" 10) || e2e_fail "no exit question"
+e2e_focus "$box"
+xdotool key Return
+e2e_wait_exit "$pid" 10 || e2e_fail "did not end"
+e2e_ok "password readable by others: warned on standard error"
