@@ -1,4 +1,8 @@
 // The entry viewer, the About page's links and the confirmed exit, in the real main window.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -322,6 +326,39 @@ private Q_SLOTS:
         QVERIFY(other.open(QIODevice::ReadOnly));
         QCOMPARE(other.readAll(), QByteArray("a felhasználó másik fájlja"));
         QVERIFY(QFile::exists(moved));
+    }
+
+    // A working directory named with Latin-2 bytes ("könyvek" from an old Hungarian system):
+    // the program starts there and its Igen removes the file it wrote.
+    void workingDirectoryNotUtf8() {
+        QTemporaryDir parent;
+        const QByteArray raw = QFile::encodeName(parent.path()) + "/k\xf6nyvek";
+        QCOMPARE(::mkdir(raw.constData(), 0755), 0);
+        const int home = ::open(".", O_RDONLY | O_DIRECTORY);
+        QVERIFY(home >= 0);
+        QCOMPARE(::chdir(raw.constData()), 0);
+        bool started = false, written = false, removed = false;
+        {
+            SeenBox failure;
+            answerNextBox(&failure, QMessageBox::Ok);
+            TForm1 form(Settings::builtIn());
+            form.show();
+            failure.cancelled = true;
+            started = !form.startupFailed();
+            written = ::access("Quendra.db", F_OK) == 0;
+            if (started) {
+                SeenBox yes;
+                answerNextBox(&yes, QMessageBox::Yes);
+                form.Kilps1->trigger();
+                removed = yes.seen && ::access("Quendra.db", F_OK) != 0;
+            }
+        }
+        QCOMPARE(::fchdir(home), 0);
+        ::close(home);
+        QVERIFY(started);
+        QVERIFY(written);
+        QVERIFY(removed);
+        QCOMPARE(::rmdir(raw.constData()), 0);  // nothing left behind
     }
 };
 
