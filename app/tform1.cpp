@@ -595,7 +595,10 @@ void TForm1::Label9Click() {
     AddressOpener::openWeb(m_settings.maker.store);
 }
 void TForm1::Label17Click() {
+    // An address from the server opens only as a web page; the program's own notices (offline)
+    // may also ask for an e-mail.
     AddressOpener::openWeb(Label17->text());
+    if (!v_conn) AddressOpener::openMail(Label17->text());
 }
 
 bool TForm1::askExit() {

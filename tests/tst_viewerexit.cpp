@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "adrotator.h"
 #include "clickablelabel.h"
 #include "lexiconmodel.h"
 #include "localization.h"
@@ -219,27 +220,40 @@ private Q_SLOTS:
         QCOMPARE(opened.urls, QStringList());
     }
 
-    // The advertisement's link line opens what it shows if it is a web address; nothing for
-    // empty or other text.
+    // The advertisement's link line opens what it shows if it is a web address; the program's
+    // own notices (offline) may also open a bare e-mail address. Nothing for other text.
     void advertisementLink_data() {
         QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("fromServer");
         QTest::addColumn<QStringList>("opened");
-        QTest::newRow("web") << "https://ad.example.net/a?b=1"
-                             << QStringList{QStringLiteral("https://ad.example.net/a?b=1")};
-        QTest::newRow("mail") << "mailto:hirdeto@example.net" << QStringList{};
+        const QString web = QStringLiteral("https://ad.example.net/a?b=1");
+        const QString mail = QStringLiteral("mailto:hirdeto@example.net");
+        QTest::newRow("web") << web << true << QStringList{web};
+        QTest::newRow("web, own notice") << web << false << QStringList{web};
+        QTest::newRow("mail") << mail << true << QStringList{};
+        QTest::newRow("mail, own notice") << mail << false << QStringList{mail};
+        QTest::newRow("mail with attachment, own notice")
+            << "mailto:x@example.net?attach=/etc/passwd" << false << QStringList{};
         QTest::newRow("user information before the host")
-            << "https://bank.example:login@evil.example/" << QStringList{};
-        QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("local file") << "file:///etc/passwd" << QStringList{};
-        QTest::newRow("program path") << "/usr/bin/xterm" << QStringList{};
+            << "https://bank.example:login@evil.example/" << true << QStringList{};
+        QTest::newRow("empty") << "" << true << QStringList{};
+        QTest::newRow("local file") << "file:///etc/passwd" << true << QStringList{};
+        QTest::newRow("program path") << "/usr/bin/xterm" << false << QStringList{};
     }
     void advertisementLink() {
         QFETCH(QString, link);
+        QFETCH(bool, fromServer);
         QFETCH(QStringList, opened);
         WorkDir wd;
-        TForm1 form(Settings::builtIn());
+        Settings s = Settings::builtIn();
+        s.probe.host = QStringLiteral("127.0.0.1");
+        s.probe.port = closedPort();
+        TForm1 form(s);
         form.show();
+        form.Timer2->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.adRotator()->busy(), 10000);
         OpenedAddresses catcher;
+        form.v_conn = fromServer;
         form.Label17->setText(link);
         for (QLabel* l : {static_cast<QLabel*>(form.Label13), static_cast<QLabel*>(form.Label14),
                           static_cast<QLabel*>(form.Label17)}) {
