@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "errorbox.h"
 #include "firstpaint.h"
 #include "localization.h"
 #include "settings.h"
+#include "settingserror.h"
 #include "tform1.h"
 
 int main(int argc, char* argv[]) {
@@ -27,7 +29,21 @@ int main(int argc, char* argv[]) {
     QFont::insertSubstitutions(QStringLiteral("Tahoma"), sans);
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
 
-    TForm1 form(Settings::load());
+    // A settings file that cannot be used ends the program before the working directory is
+    // touched: guessing around it could send the password to the wrong place.
+    Settings settings;
+    try {
+        QStringList warnings;
+        settings = Settings::load(&warnings);
+        for (const QString& w : warnings)
+            std::fprintf(stderr, "Quendra: %s\n", w.toLocal8Bit().constData());
+    } catch (const SettingsError& e) {
+        std::fprintf(stderr, "Quendra: %s\n", e.text().toLocal8Bit().constData());
+        ErrorBox::show(nullptr, e.text());
+        return 1;
+    }
+
+    TForm1 form(settings);
     if (FirstPaintProbe::requested()) new FirstPaintProbe(&form);
     form.show();  // runs the start-up work before the window appears
     if (form.startupFailed()) return 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 #include "adserverlink.h"
@@ -25,8 +26,11 @@ struct Settings {
     std::array<HouseAd, 8> houseAds;
 
     static Settings builtIn();
-    // Built-in values, overridden by the file in $QUENDRA_CONFIG when it names one.
-    static Settings load();
-    // Overrides the values present in an INI file.
+    // Built-in values, overridden by the file in $QUENDRA_CONFIG when it names one. That file
+    // must be a readable regular file of UTF-8 INI text, and hosts and ports in it usable;
+    // otherwise SettingsError names the file and the key. A password in a file that the group
+    // or others may read adds a warning.
+    static Settings load(QStringList* warnings = nullptr);
+    // Overrides the values present in an INI file; a bad host or port throws SettingsError.
     void overrideFrom(const QString& iniPath);
 };

@@ -181,7 +181,8 @@ void TForm1::FormCreate() {}
 
 void TForm1::FormShow() {
     v_prdir = QDir::currentPath();
-    const LexiconStore::Result r = m_lexicon.start(v_prdir);
+    // By its own name: a path decoded and encoded again would lose bytes that are not UTF-8.
+    const LexiconStore::Result r = m_lexicon.start(QStringLiteral("."));
     if (r != LexiconStore::Result::Ok) return failStartup(r);
     v_hird = m_settings.houseAds;
     ShowNextAd();
@@ -222,6 +223,9 @@ void TForm1::failStartup(LexiconStore::Result result) {
     m_startupFailed = true;
     // Also on standard error, for a start from a terminal or a script.
     std::fprintf(stderr, "Quendra: %s\n", LexiconStore::message(result).toLocal8Bit().constData());
+    if (result == LexiconStore::Result::WriteFailed && !m_lexicon.store().failureReason().isEmpty())
+        std::fprintf(stderr, "Quendra: %s\n",
+                     m_lexicon.store().failureReason().toLocal8Bit().constData());
     ErrorBox::plain(LexiconStore::message(result));
 }
 
@@ -272,22 +276,26 @@ void TForm1::DBGrid1DblClick() {
 }
 
 void TForm1::Label5Click() {
-    AddressOpener::open(QStringLiteral("mailto:") + m_settings.maker.email);
+    AddressOpener::openMail(QStringLiteral("mailto:") + m_settings.maker.email);
 }
 void TForm1::Label6Click() {
-    AddressOpener::open(m_settings.maker.home);
+    AddressOpener::openWeb(m_settings.maker.home);
 }
 void TForm1::Label7Click() {
-    AddressOpener::open(m_settings.maker.web2);
+    AddressOpener::openWeb(m_settings.maker.web2);
 }
 void TForm1::Label8Click() {
-    AddressOpener::open(m_settings.maker.web3);
+    AddressOpener::openWeb(m_settings.maker.web3);
 }
 void TForm1::Label9Click() {
-    AddressOpener::open(m_settings.maker.store);
+    AddressOpener::openWeb(m_settings.maker.store);
 }
 void TForm1::Label17Click() {
-    AddressOpener::open(m_ui->GroupBox1->link());
+    // An address from the server opens only as a web page; the program's own notices (offline)
+    // may also ask for an e-mail.
+    const QString link = m_ui->GroupBox1->link();
+    AddressOpener::openWeb(link);
+    if (!v_conn) AddressOpener::openMail(link);
 }
 
 bool TForm1::askExit() {

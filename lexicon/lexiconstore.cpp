@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAtomicInt>
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -27,6 +29,10 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 }  // namespace
 
 LexiconStore::LexiconStore(QString imagePath)
@@ -37,31 +43,70 @@ LexiconStore::LexiconStore(QString imagePath)
 LexiconStore::~LexiconStore() {
     disconnect();
     if (m_lockFd >= 0) ::close(m_lockFd);
+    if (m_dirFd >= 0) ::close(m_dirFd);
 }
 
 LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
     QFile image(m_image);
     if (!image.open(QIODevice::ReadOnly)) return Result::ImageUnreadable;
 
+    m_reason.clear();
     m_path = QDir::toNativeSeparators(QDir(dir).filePath(QLatin1String(kFileName)));
+    // The directory is held open so the file is found again at exit by the same directory,
+    // whatever its name is or becomes.
+    const int dirFd =
+        ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return refuse(systemError(errno), dir);
     // No O_TRUNC: the file may belong to another running copy until the lock says otherwise.
+    // No link is followed, and nothing but a plain file of ours that has no other name is
+    // written: a planted link would turn the lexicon into a weapon against someone's file.
     const int fd =
-        ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return Result::WriteFailed;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::openat(dirFd, kFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        ::close(dirFd);
+        return refuse(
+            error == ELOOP
+                ? QStringLiteral("szimbolikus hivatkozás, a program nem ír rajta keresztül")
+                : systemError(error));
+    }
+    struct stat st {};
+    QString problem;
+    if (::fstat(fd, &st) != 0)
+        problem = systemError(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = QStringLiteral("nem közönséges fájl");
+    else if (st.st_nlink != 1)
+        problem = QStringLiteral("más néven is elérhető (hard link), a program nem írja felül");
+    else if (st.st_uid != ::geteuid())
+        problem = QStringLiteral("más felhasználó fájlja");
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        problem = errno == EWOULDBLOCK ? QStringLiteral("a program egy másik példánya használja")
+                                       : systemError(errno);
+    else if (::ftruncate(fd, 0) != 0)
+        problem = systemError(errno);
+    if (!problem.isEmpty()) {
         ::close(fd);
-        return Result::WriteFailed;
+        ::close(dirFd);
+        return refuse(problem);
     }
     m_lockFd = fd;
+    m_dirFd = dirFd;
 
     QByteArray chunk;
     while (!image.atEnd()) {
         chunk = image.read(1 << 16);
         if (chunk.isEmpty() && image.error() != QFileDevice::NoError)
             return Result::ImageUnreadable;
-        if (!writeAll(fd, chunk.constData(), chunk.size())) return Result::WriteFailed;
+        if (!writeAll(fd, chunk.constData(), chunk.size())) return refuse(systemError(errno));
     }
     return Result::Ok;
+}
+
+LexiconStore::Result LexiconStore::refuse(const QString& reason, const QString& subject) {
+    m_reason = QStringLiteral("%1: %2").arg(subject.isEmpty() ? QLatin1String(kFileName) : subject,
+                                            reason);
+    return Result::WriteFailed;
 }
 
 LexiconStore::Result LexiconStore::connect() {
@@ -107,10 +152,18 @@ void LexiconStore::disconnect() {
 
 void LexiconStore::removeFile() {
     if (m_lockFd < 0) return;
-    // Unlink while the lock is still held so no other copy can have taken the name over.
-    QFile::remove(m_path);
+    // Unlink while the lock is still held so no other copy can have taken the name over, and
+    // only if the name still is our file: it may have been moved away and replaced meanwhile.
+    struct stat ours {
+    }, named{};
+    if (::fstat(m_lockFd, &ours) == 0 &&
+        ::fstatat(m_dirFd, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
+        ::unlinkat(m_dirFd, kFileName, 0);
     ::close(m_lockFd);
     m_lockFd = -1;
+    ::close(m_dirFd);
+    m_dirFd = -1;
 }
 
 QSqlDatabase LexiconStore::database() const {

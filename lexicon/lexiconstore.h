@@ -23,25 +23,36 @@ public:
     LexiconStore(const LexiconStore&) = delete;
     LexiconStore& operator=(const LexiconStore&) = delete;
 
-    // Writes the image to dir/Quendra.db, creating or truncating it.
+    // Writes the image to dir/Quendra.db, creating or truncating it. Only a plain file of the
+    // effective user with no other name is written; a link, another user's file, or a file
+    // with a second name is refused and left as it is (WriteFailed, see failureReason()).
+    // "." is the working directory by its own name, whatever bytes that name is made of.
     Result writeOut(const QString& dir);
     // Checks that the file is there and opens it with the lexicon's connection settings.
     Result connect();
     // Closes the connection; queries on it must be finished first.
     void disconnect();
-    // Deletes the written-out file, but only the one this store wrote and still holds.
+    // Deletes the written-out file, but only the one this store wrote and still holds, and
+    // only while the name still leads to it.
     void removeFile();
 
     QSqlDatabase database() const;
     bool isConnected() const;
     QString filePath() const { return m_path; }
+    // Why the last writeOut failed with WriteFailed, for standard error.
+    QString failureReason() const { return m_reason; }
 
     // The user-facing message for a failed start-up step.
     static QString message(Result r);
 
 private:
+    // Records why writing out failed; the subject is the file unless named.
+    Result refuse(const QString& reason, const QString& subject = QString());
+
     QString m_image;
     QString m_path;
     QString m_connection;
+    QString m_reason;
     int m_lockFd = -1;
+    int m_dirFd = -1;
 };

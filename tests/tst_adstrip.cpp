@@ -113,6 +113,57 @@ private Q_SLOTS:
         QCOMPARE(ui(form).Label13->text(), QStringLiteral("Első"));
     }
 
+    // A server's error text that looks like HTML is shown as it stands: no link to click past
+    // the link rule, no image read from a local path while the box is laid out.
+    void serverErrorIsShownAsPlainText() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Első"))));
+        ProbeHost probe;
+        WorkDir wd;
+        TForm1 form(settingsFor(&server, probe.port()));
+        ui(form).Timer2->stop();
+        const QStringList messages = {
+            QStringLiteral("<a href=\"file:///etc/passwd\">Kattintson ide</a>"),
+            QStringLiteral("<img src=\"" QUENDRA_SOURCE_DIR "/resources/icons/quendra-48.png\">"),
+            QStringLiteral("<b>vastag</b> <i>dolt</i>"),
+        };
+        bool first = true;
+        for (const QString& message : messages) {
+            QString literal = message;
+            literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+            // The program's own count is what the trigger refuses.
+            QVERIFY(
+                server.exec(QStringLiteral("CREATE OR REPLACE TRIGGER refuse BEFORE UPDATE ON "
+                                           "tbl_Hdetes_sum FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                                           "SET MESSAGE_TEXT = '%1'")
+                                .arg(literal)));
+            SeenBox box;
+            Qt::TextFormat format = Qt::AutoText;
+            QString labelText;
+            Qt::TextFormat labelFormat = Qt::AutoText;
+            answerNextBox(&box, QMessageBox::Ok, [&](QMessageBox* b) {
+                format = b->textFormat();
+                if (auto* l = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                    labelText = l->text();
+                    labelFormat = l->textFormat();
+                }
+            });
+            if (first)
+                form.show();
+            else
+                form.ShowNextAd();
+            first = false;
+            QTRY_VERIFY_WITH_TIMEOUT(box.seen, 10000);
+            QVERIFY2(
+                box.text.startsWith(QStringLiteral("Hirdetés: ")) && box.text.contains(message),
+                qPrintable(box.text));
+            QCOMPARE(format, Qt::PlainText);
+            QCOMPARE(labelFormat, Qt::PlainText);
+            QCOMPARE(labelText, box.text);
+        }
+    }
+
     // Exit does not wait for a rotation stuck on a server that never answers.
     void exitWithStuckRotation() {
         TestMariaDb server;

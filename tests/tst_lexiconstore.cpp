@@ -1,6 +1,8 @@
 // Writing out and opening the embedded lexicon, and every way that can fail.
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +149,142 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Quendra.db"))));
         if (situation == QLatin1String("directory"))
             QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Quendra.db"))).isDir());
+    }
+
+    // Nothing but a plain file of ours with one name is written: a link planted under the name,
+    // a second name of another file, a FIFO or another user's file is refused, and the name and
+    // what it leads to stay exactly as they were, also after the refused copy's exit.
+    void plantedNamesAreLeftAlone_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("symlink to a user file") << "symlink"
+                                                << "szimbolikus hivatkozás";
+        QTest::newRow("dangling symlink") << "dangling"
+                                          << "szimbolikus hivatkozás";
+        QTest::newRow("symlink to a directory") << "symlink-dir"
+                                                << "szimbolikus hivatkozás";
+        QTest::newRow("hard link") << "hardlink"
+                                   << "hard link";
+        QTest::newRow("FIFO") << "fifo"
+                              << "nem közönséges fájl";
+        QTest::newRow("another user's file") << "foreign"
+                                             << "más felhasználó fájlja";
+    }
+    void plantedNamesAreLeftAlone() {
+        QFETCH(QString, planted);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QByteArray name = QFile::encodeName(dir.filePath(QStringLiteral("Quendra.db")));
+        const QByteArray notes = QFile::encodeName(dir.filePath(QStringLiteral("notes.txt")));
+        const QByteArray userText = "a felhasználó saját jegyzetei\n";
+        QFile user(QFile::decodeName(notes));
+        QVERIFY(user.open(QIODevice::WriteOnly));
+        user.write(userText);
+        user.close();
+        QByteArray target = notes;
+        if (planted == QLatin1String("symlink")) QCOMPARE(::symlink("notes.txt", name), 0);
+        if (planted == QLatin1String("dangling")) {
+            target = QFile::encodeName(dir.filePath(QStringLiteral("sehol.txt")));
+            QCOMPARE(::symlink("sehol.txt", name), 0);
+        }
+        if (planted == QLatin1String("symlink-dir")) QCOMPARE(::symlink(".", name), 0);
+        if (planted == QLatin1String("hardlink")) QCOMPARE(::link(notes, name), 0);
+        if (planted == QLatin1String("fifo")) QCOMPARE(::mkfifo(name, 0644), 0);
+        if (planted == QLatin1String("foreign")) {
+            if (::geteuid() != 0) QSKIP("a file of another user needs root to make");
+            QCOMPARE(::rename(notes, name), 0);
+            QCOMPARE(::chown(name, 65534, 65534), 0);
+            target = name;
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(name, &before), 0);
+
+        LexiconStore store;
+        QCOMPARE(store.writeOut(dir.path()), LexiconStore::Result::WriteFailed);
+        QCOMPARE(LexiconStore::message(LexiconStore::Result::WriteFailed),
+                 QStringLiteral("Hiba történt - 2 !"));
+        QVERIFY2(store.failureReason().startsWith(QStringLiteral("Quendra.db: ")) &&
+                     store.failureReason().contains(reason),
+                 qPrintable(store.failureReason()));
+        store.removeFile();
+
+        struct stat after {};
+        QCOMPARE(::lstat(name, &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        if (S_ISLNK(before.st_mode)) {
+            char link[256] = {};
+            QVERIFY(::readlink(name, link, sizeof link - 1) > 0);
+            QCOMPARE(QByteArray(link), planted == QLatin1String("symlink") ? QByteArray("notes.txt")
+                                       : planted == QLatin1String("dangling")
+                                           ? QByteArray("sehol.txt")
+                                           : QByteArray("."));
+        }
+        if (planted == QLatin1String("dangling"))
+            QVERIFY(!QFileInfo::exists(QFile::decodeName(target)));
+        else if (planted != QLatin1String("fifo") && planted != QLatin1String("symlink-dir"))
+            QCOMPARE(readAll(QFile::decodeName(target)), userText);
+    }
+
+    // At exit the name is removed only while it still leads to the file this store wrote.
+    void exitRemovesOnlyItsOwnFile_data() {
+        QTest::addColumn<bool>("replaceWithLink");
+        QTest::newRow("another file under the name") << false;
+        QTest::newRow("a link under the name") << true;
+    }
+    void exitRemovesOnlyItsOwnFile() {
+        QFETCH(bool, replaceWithLink);
+        QTemporaryDir dir;
+        LexiconStore store;
+        QCOMPARE(store.writeOut(dir.path()), LexiconStore::Result::Ok);
+        QCOMPARE(store.connect(), LexiconStore::Result::Ok);
+        const QString name = dir.filePath(QStringLiteral("Quendra.db"));
+        const QString moved = dir.filePath(QStringLiteral("elmozgatva.db"));
+        const QString other = dir.filePath(QStringLiteral("masik.txt"));
+        QVERIFY(QFile::rename(name, moved));
+        QFile f(replaceWithLink ? other : name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("egy másik fájl");
+        f.close();
+        if (replaceWithLink) QVERIFY(QFile::link(moved, name));
+        store.disconnect();
+        store.removeFile();
+        QVERIFY(QFileInfo(name).exists() || QFileInfo(name).isSymLink());
+        QCOMPARE(QFileInfo(name).isSymLink(), replaceWithLink);
+        if (!replaceWithLink) QCOMPARE(readAll(name), QByteArray("egy másik fájl"));
+        QVERIFY(QFile::exists(moved));
+    }
+
+    // A working directory whose name is not UTF-8 (an old Latin-2 folder name) is used as the
+    // system names it: the file is written there, opened and removed again.
+    void workingDirectoryNotUtf8() {
+        QTemporaryDir parent;
+        const QByteArray raw = QFile::encodeName(parent.path()) + "/k\xf6nyvek";
+        QCOMPARE(::mkdir(raw.constData(), 0755), 0);
+        const int home = ::open(".", O_RDONLY | O_DIRECTORY);
+        QVERIFY(home >= 0);
+        QCOMPARE(::chdir(raw.constData()), 0);
+        LexiconStore store;
+        const LexiconStore::Result written = store.writeOut(QStringLiteral("."));
+        const bool there = ::access("Quendra.db", F_OK) == 0;
+        const LexiconStore::Result opened = store.connect();
+        LexiconModel model;
+        const bool queried = model.open(store.database(), LexiconQuery::all());
+        const int rows = model.recordCount();
+        model.close();
+        store.disconnect();
+        store.removeFile();
+        const bool gone = ::access("Quendra.db", F_OK) != 0;
+        QCOMPARE(::fchdir(home), 0);
+        ::close(home);
+        QCOMPARE(written, LexiconStore::Result::Ok);
+        QVERIFY(there);
+        QCOMPARE(opened, LexiconStore::Result::Ok);
+        QVERIFY(queried);
+        QCOMPARE(rows, int(shippedEntries().size()));
+        QVERIFY(gone);
+        QCOMPARE(::rmdir(raw.constData()), 0);  // empty: nothing left behind
     }
 
     // A database without the lexicon table opens, but its query fails.

@@ -256,6 +256,46 @@ private Q_SLOTS:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY(after);
     }
+
+    // A long outside text is cut before it reaches either box; the boxes show plain text.
+    void longTextIsCut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("inErrorBox");  // with the full stop the red box adds
+        QTest::addColumn<QString>("inPlainBox");
+        const QString ell(QChar(0x2026));
+        const QString a1999(1999, QLatin1Char('a'));
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");  // a surrogate pair
+        QTest::newRow("short") << "kapcsolat megszakadt"
+                               << "kapcsolat megszakadt."
+                               << "kapcsolat megszakadt";
+        QTest::newRow("fits with its full stop") << a1999 << a1999 + u'.' << a1999;
+        QTest::newRow("full stop is one too many")
+            << a1999 + u'b' << a1999 + u'b' + ell << a1999 + u'b';
+        QTest::newRow("very long")
+            << QString(100000, QLatin1Char('x')) << QString(2000, QLatin1Char('x')) + ell
+            << QString(2000, QLatin1Char('x')) + ell;
+        QTest::newRow("pair at the cut") << a1999 + smile + u'z' << a1999 + ell << a1999 + ell;
+        QTest::newRow("markup kept as it stands") << "<img src=\"/dev/zero\">"
+                                                  << "<img src=\"/dev/zero\">."
+                                                  << "<img src=\"/dev/zero\">";
+    }
+    void longTextIsCut() {
+        QFETCH(QString, text);
+        QFETCH(QString, inErrorBox);
+        QFETCH(QString, inPlainBox);
+        for (bool plain : {false, true}) {
+            SeenBox box;
+            Qt::TextFormat format = Qt::AutoText;
+            answerNextBox(&box, QMessageBox::Ok, [&](QMessageBox* b) { format = b->textFormat(); });
+            if (plain)
+                ErrorBox::plain(text);
+            else
+                ErrorBox::guard(nullptr, [&] { throw QuendraError(text); });
+            QVERIFY(box.seen);
+            QCOMPARE(format, Qt::PlainText);
+            QCOMPARE(box.text, plain ? inPlainBox : inErrorBox);
+        }
+    }
 };
 
 QTEST_MAIN(TestMainWindow)

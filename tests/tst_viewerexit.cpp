@@ -1,4 +1,8 @@
 // The entry viewer, the About page's links and the confirmed exit, in the real main window.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -15,6 +19,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "adrotator.h"
 #include "clickablelabel.h"
 #include "lexiconmodel.h"
 #include "localization.h"
@@ -211,25 +216,52 @@ private Q_SLOTS:
         QCOMPARE(opened.urls, QStringList{QStringLiteral("https://home.example.net/")});
     }
 
-    // The advertisement's link line opens what it shows; nothing for empty or non-web text.
+    // The About page's e-mail line is a bare address: one from the settings with a query part
+    // (an attachment, a body) opens nothing.
+    void aboutMailWithQueryOpensNothing() {
+        WorkDir wd;
+        Settings s = offlineSettings();
+        s.maker.email = QStringLiteral("szerzo@example.net?attach=/home/u/.ssh/id_rsa");
+        TForm1 form(s);
+        form.show();
+        ui(form).Bemutatkozs1->trigger();
+        OpenedAddresses opened;
+        QTest::mouseClick(qobject_cast<QLabel*>(control(form, QStringLiteral("Label5"))),
+                          Qt::LeftButton, Qt::NoModifier, QPoint(300, 10));
+        QCOMPARE(opened.urls, QStringList());
+    }
+
+    // The advertisement's link line opens what it shows if it is a web address; the program's
+    // own notices (offline) may also open a bare e-mail address. Nothing for other text.
     void advertisementLink_data() {
         QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("fromServer");
         QTest::addColumn<QStringList>("opened");
-        QTest::newRow("web") << "https://ad.example.net/a?b=1"
-                             << QStringList{QStringLiteral("https://ad.example.net/a?b=1")};
-        QTest::newRow("mail") << "mailto:hirdeto@example.net"
-                              << QStringList{QStringLiteral("mailto:hirdeto@example.net")};
-        QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("local file") << "file:///etc/passwd" << QStringList{};
-        QTest::newRow("program path") << "/usr/bin/xterm" << QStringList{};
+        const QString web = QStringLiteral("https://ad.example.net/a?b=1");
+        const QString mail = QStringLiteral("mailto:hirdeto@example.net");
+        QTest::newRow("web") << web << true << QStringList{web};
+        QTest::newRow("web, own notice") << web << false << QStringList{web};
+        QTest::newRow("mail") << mail << true << QStringList{};
+        QTest::newRow("mail, own notice") << mail << false << QStringList{mail};
+        QTest::newRow("mail with attachment, own notice")
+            << "mailto:x@example.net?attach=/etc/passwd" << false << QStringList{};
+        QTest::newRow("user information before the host")
+            << "https://bank.example:login@evil.example/" << true << QStringList{};
+        QTest::newRow("empty") << "" << true << QStringList{};
+        QTest::newRow("local file") << "file:///etc/passwd" << true << QStringList{};
+        QTest::newRow("program path") << "/usr/bin/xterm" << false << QStringList{};
     }
     void advertisementLink() {
         QFETCH(QString, link);
+        QFETCH(bool, fromServer);
         QFETCH(QStringList, opened);
         WorkDir wd;
         TForm1 form(offlineSettings());
         form.show();
+        ui(form).Timer2->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.adRotator()->busy(), 10000);
         OpenedAddresses catcher;
+        form.v_conn = fromServer;
         ui(form).Label17->setText(link);
         for (QLabel* l :
              {static_cast<QLabel*>(ui(form).Label13), static_cast<QLabel*>(ui(form).Label14),
@@ -294,6 +326,62 @@ private Q_SLOTS:
         again.cancelled = true;
         QVERIFY(!again.seen);
         QVERIFY(!form.isVisible());
+    }
+
+    // The lexicon file moved away while the program runs and another file put under its name:
+    // Igen ends the program and the other file survives.
+    void exitLeavesAFileThatReplacedTheLexicon() {
+        WorkDir wd;
+        TForm1 form(offlineSettings());
+        form.show();
+        QVERIFY(!form.startupFailed());
+        const QString moved = QDir(wd.path()).filePath(QStringLiteral("elmentve.db"));
+        QVERIFY(QFile::rename(wd.file(), moved));
+        QFile other(wd.file());
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("a felhasználó másik fájlja");
+        other.close();
+        SeenBox yes;
+        answerNextBox(&yes, QMessageBox::Yes);
+        ui(form).Kilps1->trigger();
+        QVERIFY(yes.seen);
+        QVERIFY(QFile::exists(wd.file()));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("a felhasználó másik fájlja"));
+        QVERIFY(QFile::exists(moved));
+    }
+
+    // A working directory named with Latin-2 bytes ("könyvek" from an old Hungarian system):
+    // the program starts there and its Igen removes the file it wrote.
+    void workingDirectoryNotUtf8() {
+        QTemporaryDir parent;
+        const QByteArray raw = QFile::encodeName(parent.path()) + "/k\xf6nyvek";
+        QCOMPARE(::mkdir(raw.constData(), 0755), 0);
+        const int home = ::open(".", O_RDONLY | O_DIRECTORY);
+        QVERIFY(home >= 0);
+        QCOMPARE(::chdir(raw.constData()), 0);
+        bool started = false, written = false, removed = false;
+        {
+            SeenBox failure;
+            answerNextBox(&failure, QMessageBox::Ok);
+            TForm1 form(offlineSettings());
+            form.show();
+            failure.cancelled = true;
+            started = !form.startupFailed();
+            written = ::access("Quendra.db", F_OK) == 0;
+            if (started) {
+                SeenBox yes;
+                answerNextBox(&yes, QMessageBox::Yes);
+                ui(form).Kilps1->trigger();
+                removed = yes.seen && ::access("Quendra.db", F_OK) != 0;
+            }
+        }
+        QCOMPARE(::fchdir(home), 0);
+        ::close(home);
+        QVERIFY(started);
+        QVERIFY(written);
+        QVERIFY(removed);
+        QCOMPARE(::rmdir(raw.constData()), 0);  // nothing left behind
     }
 };
 

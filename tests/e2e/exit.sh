@@ -100,3 +100,18 @@ xdotool key alt+F4
 answer Return
 expect_clean_exit
 e2e_ok "second copy refused with a message; the first copy worked on and cleaned up"
+
+# 5: the file moved away while the program runs and another file put under its name: Igen ends
+# the program and leaves the other file alone.
+start replaced
+mv "$E2E_TMP/work/Quendra.db" "$E2E_TMP/moved.db"
+printf 'a felhasználó másik fájlja\n' >"$E2E_TMP/work/Quendra.db"
+cp "$E2E_TMP/work/Quendra.db" "$E2E_TMP/other.expected"
+e2e_focus "$WIN"
+xdotool key alt+F4
+answer Return
+e2e_wait_exit "$PID" 10 || e2e_fail "program did not end after Igen (file replaced)"
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS (file replaced)"
+cmp -s "$E2E_TMP/work/Quendra.db" "$E2E_TMP/other.expected" || e2e_fail "the file put under the name was removed or changed"
+rm -f "$E2E_TMP/work/Quendra.db"
+e2e_ok "file replaced while running: Igen leaves the other file alone"

@@ -95,3 +95,78 @@ wait "$victim" 2>/dev/null
 [ -f "$E2E_TMP/killed/Quendra.db" ] || e2e_fail "killed copy's file vanished"
 expect_normal_start "$E2E_TMP/killed"
 e2e_ok "lock of a killed copy: the next start works"
+
+# Links and second names planted under the lexicon's name: refused with the reason on standard
+# error; the name and what it leads to stay exactly as they were.
+planted() {  # planted DIR KIND
+  local dir="$1"
+  mkdir -p "$dir"
+  printf 'a felhasználó saját jegyzetei\n' >"$dir/notes.txt"
+  cp "$dir/notes.txt" "$E2E_TMP/notes.expected"
+  case "$2" in
+  symlink) ln -s notes.txt "$dir/Quendra.db" ;;
+  dangling) ln -s sehol.txt "$dir/Quendra.db" ;;
+  hardlink) ln "$dir/notes.txt" "$dir/Quendra.db" ;;
+  esac
+}
+for kind in symlink dangling hardlink; do
+  dir="$E2E_TMP/planted-$kind"
+  planted "$dir" "$kind"
+  before=$(stat -c '%i %h %s %F' "$dir/Quendra.db")
+  expect_refusal "$dir" "Hiba történt - 2 !"
+  grep -q "Quendra: Quendra.db: " "$E2E_TMP/err" || e2e_fail "$kind: no reason on standard error: $(cat "$E2E_TMP/err")"
+  [ "$(stat -c '%i %h %s %F' "$dir/Quendra.db")" = "$before" ] || e2e_fail "$kind: the name was changed"
+  cmp -s "$dir/notes.txt" "$E2E_TMP/notes.expected" || e2e_fail "$kind: the user's file was changed"
+  case "$kind" in
+  symlink) [ "$(readlink "$dir/Quendra.db")" = notes.txt ] || e2e_fail "symlink: link changed" ;;
+  dangling)
+    [ "$(readlink "$dir/Quendra.db")" = sehol.txt ] || e2e_fail "dangling: link changed"
+    [ ! -e "$dir/sehol.txt" ] || e2e_fail "dangling: a file appeared at the link's target"
+    ;;
+  esac
+  [ "$(ls -A "$dir" | sort | tr '\n' ' ')" = "Quendra.db notes.txt " ] || e2e_fail "$kind: left behind: $(ls -A "$dir")"
+  e2e_ok "$kind planted as Quendra.db: refused, left exactly as it was"
+done
+
+# A working directory whose name is not UTF-8 (Latin-2 "könyvek"): runs there and cleans up.
+latin2="$E2E_TMP/k$(printf '\366')nyvek"
+mkdir -p "$latin2"
+expect_normal_start "$latin2"
+[ -z "$(ls -A "$latin2")" ] || e2e_fail "left behind in the Latin-2 directory"
+e2e_ok "working directory named in Latin-2: normal start and end"
+
+# Settings files that cannot be used: the file and the key on standard error and in a box,
+# status 1, and the working directory untouched. A FIFO must not hold the start up.
+mkdir -p "$E2E_TMP/conf"
+mkfifo "$E2E_TMP/conf/fifo.ini"
+mkdir -p "$E2E_TMP/conf/dir.ini"
+printf '\177ELF\002\001\001\000\000\000' >"$E2E_TMP/conf/binary.ini"
+printf '[adserver]\nport=70000\n' >"$E2E_TMP/conf/port.ini"
+printf '[adserver]\nhost=\n' >"$E2E_TMP/conf/host.ini"
+for case in "missing.ini|" "dir.ini|" "fifo.ini|" "binary.ini|" "port.ini|[adserver] port" "host.ini|[adserver] host"; do
+  name=${case%%|*} key=${case#*|}
+  mkdir -p "$E2E_TMP/conf-work"
+  QUENDRA_CONFIG="$E2E_TMP/conf/$name" expect_refusal "$E2E_TMP/conf-work" "Hibás beállítófájl: $E2E_TMP/conf/$name"
+  grep -qF -- "$key" "$E2E_TMP/err" || e2e_fail "$name: key '$key' not named: $(cat "$E2E_TMP/err")"
+  [ -z "$(ls -A "$E2E_TMP/conf-work")" ] || e2e_fail "$name: the working directory was touched"
+  e2e_ok "settings file $name: refused with its name${key:+ and $key}"
+done
+
+# A password in a settings file anyone may read: a warning on standard error, a normal start.
+printf '[adserver]\nhost=127.0.0.1\nport=9\npassword=titok\n' >"$E2E_TMP/conf/open.ini"
+chmod 644 "$E2E_TMP/conf/open.ini"
+mkdir -p "$E2E_TMP/warned"
+(cd "$E2E_TMP/warned" && QUENDRA_CONFIG="$E2E_TMP/conf/open.ini" exec "$QUENDRA") >/dev/null 2>"$E2E_TMP/err" &
+pid=$!
+E2E_PIDS="${E2E_PIDS:-} $pid"
+win=$(e2e_wait_window "^ Quendra:$" 30) || e2e_fail "no main window with a readable password file"
+grep -qF "$E2E_TMP/conf/open.ini" "$E2E_TMP/err" || e2e_fail "no warning: $(cat "$E2E_TMP/err")"
+grep -q "jelszót" "$E2E_TMP/err" || e2e_fail "warning does not mention the password"
+! grep -q "titok" "$E2E_TMP/err" || e2e_fail "the password reached standard error"
+e2e_focus "$win"
+xdotool key alt+F4
+box=$(e2e_wait_window "^Figyelem:$" 10) || e2e_fail "no exit question"
+e2e_focus "$box"
+xdotool key Return
+e2e_wait_exit "$pid" 10 || e2e_fail "did not end"
+e2e_ok "password readable by others: warned on standard error"
