@@ -54,6 +54,14 @@ void Settings::overrideFrom(const QString& iniPath) {
     read(ini, "database", adServer.database);
     read(ini, "user", adServer.user);
     read(ini, "password", adServer.password);
+    QString tls;
+    read(ini, "tls", tls);
+    if (!tls.isEmpty())
+        adServer.tlsRequired =
+            tls.trimmed().compare(QStringLiteral("off"), Qt::CaseInsensitive) != 0;
+    read(ini, "tls_ca", adServer.tlsCa);
+    read(ini, "tls_cert", adServer.tlsCert);
+    read(ini, "tls_key", adServer.tlsKey);
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("probe"));

@@ -19,6 +19,8 @@ struct Settings {
     struct AdServer {
         QString host, database, user, password;
         int port = 3306;
+        bool tlsRequired = false;  // key "tls": off | required
+        QString tlsCa, tlsCert, tlsKey;
     } adServer;
     struct Probe {
         QString host;

@@ -110,7 +110,9 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
       m_model(std::make_unique<LexiconModel>()),
       m_ads(std::make_unique<AdRotator>(
           AdServerParams{settings.adServer.host, settings.adServer.port, settings.adServer.database,
-                         settings.adServer.user, settings.adServer.password},
+                         settings.adServer.user, settings.adServer.password, 15, 10, 10,
+                         settings.adServer.tlsRequired, settings.adServer.tlsCa,
+                         settings.adServer.tlsCert, settings.adServer.tlsKey},
           ProbeParams{settings.probe.host, settings.probe.port})) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(" Quendra:"));
