@@ -141,12 +141,13 @@ bool MariaDbConnection::runBatch(const QByteArray& sql, BatchResult* result) {
 
 long long MariaDbConnection::bytesSent() const {
     size_t n = 0;
-    if (m_mysql) mariadb_get_infov(m_mysql, MARIADB_CONNECTION_BYTES_SENT, &n);
+    // The library asks the transport, which a broken connection no longer has.
+    if (m_mysql && m_mysql->net.pvio) mariadb_get_infov(m_mysql, MARIADB_CONNECTION_BYTES_SENT, &n);
     return static_cast<long long>(n);
 }
 
 long long MariaDbConnection::bytesReceived() const {
     size_t n = 0;
-    if (m_mysql) mariadb_get_infov(m_mysql, MARIADB_CONNECTION_BYTES_READ, &n);
+    if (m_mysql && m_mysql->net.pvio) mariadb_get_infov(m_mysql, MARIADB_CONNECTION_BYTES_READ, &n);
     return static_cast<long long>(n);
 }
