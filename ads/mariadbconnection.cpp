@@ -22,9 +22,9 @@ void MariaDbConnection::close() {
     m_mysql = nullptr;
 }
 
-QByteArray MariaDbConnection::allowedAuthMethods(bool encrypted) {
+QByteArray MariaDbConnection::allowedAuthMethods(bool verifiedTls) {
     QByteArray methods("mysql_native_password,client_ed25519");
-    if (encrypted) methods += ",mysql_clear_password,caching_sha2_password,sha256_password";
+    if (verifiedTls) methods += ",mysql_clear_password,caching_sha2_password,sha256_password";
     return methods;
 }
 
@@ -65,7 +65,7 @@ bool MariaDbConnection::open(const AdServerParams& p) {
         if (!cert.isEmpty()) mysql_optionsv(m, MYSQL_OPT_SSL_CERT, cert.constData());
         if (!key.isEmpty()) mysql_optionsv(m, MYSQL_OPT_SSL_KEY, key.constData());
     }
-    const QByteArray methods = allowedAuthMethods(tls);
+    const QByteArray methods = allowedAuthMethods(tls && !ca.isEmpty());
     mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, methods.constData());
 
     const QByteArray host = p.host.toUtf8(), user = p.user.toUtf8(), password = p.password.toUtf8(),
@@ -77,7 +77,9 @@ bool MariaDbConnection::open(const AdServerParams& p) {
         mysql_close(m);
         return false;
     }
-    if (tls && !mysql_get_ssl_cipher(m)) {  // never happens with TLS enforced; checked anyway
+    // Without a CA to verify against, the library goes on unencrypted when the server does not
+    // offer TLS; only the challenge-response methods were allowed, so no password went out.
+    if (tls && !mysql_get_ssl_cipher(m)) {
         m_openError = CR_SSL_CONNECTION_ERROR;
         m_openErrorText = QStringLiteral("the connection is not encrypted");
         mysql_close(m);

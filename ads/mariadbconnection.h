@@ -30,8 +30,11 @@ public:
 
     // The authentication methods a connection may use. The clear-text method sends the password
     // as it is, and the RSA-based ones take the key to encrypt it with from the server itself:
-    // either would give the password to whoever answers, so they are allowed only inside TLS.
-    static QByteArray allowedAuthMethods(bool encrypted);
+    // either gives the password to whoever answers. They are allowed only when the server's
+    // certificate is verified: the client library then refuses a server that does not take up
+    // TLS before anything is sent, while with unverified TLS it silently goes on unencrypted
+    // (measured with libmariadb 3.3), and a man in the middle could present its own certificate.
+    static QByteArray allowedAuthMethods(bool verifiedTls);
 
     // Runs the ';'-separated statements in one round trip and checks each result in turn; stops
     // at the first failure. `firstRows` receives the rows of the first result set, `affected`
