@@ -31,9 +31,13 @@ ScheduleNarrowing::ScheduleNarrowing(const std::function<int(const QString&)>& c
     };
     rule(isDay(columnType(QStringLiteral("DATKEZD"))), "DATKEZD <= ?", {Value::Day});
     rule(isDay(columnType(QStringLiteral("DATVEG"))), "DATVEG >= ?", {Value::Day});
-    rule(columnType(QStringLiteral("NAPIMEGJKEZDTIME")) == MYSQL_TYPE_TIME, "NAPIMEGJKEZDTIME <= ?",
+    // A TIME outside the day (negative, 24 hours or more) reaches the filter as text that does
+    // not read as a time of day, and the filter then compares letters: such rows go to it.
+    rule(columnType(QStringLiteral("NAPIMEGJKEZDTIME")) == MYSQL_TYPE_TIME,
+         "NAPIMEGJKEZDTIME <= ? OR NAPIMEGJKEZDTIME < '00:00:00' OR NAPIMEGJKEZDTIME >= '24:00:00'",
          {Value::Minute});
-    rule(columnType(QStringLiteral("NAPIMEGJVEGETIME")) == MYSQL_TYPE_TIME, "NAPIMEGJVEGETIME >= ?",
+    rule(columnType(QStringLiteral("NAPIMEGJVEGETIME")) == MYSQL_TYPE_TIME,
+         "NAPIMEGJVEGETIME >= ? OR NAPIMEGJVEGETIME < '00:00:00' OR NAPIMEGJVEGETIME >= '24:00:00'",
          {Value::Minute});
     rule(isInteger(columnType(QStringLiteral("TIP"))), "TIP = ?", {Value::One});
     rule(isInteger(columnType(QStringLiteral("HATRALEVOKLIKK"))), "HATRALEVOKLIKK > 0", {});
