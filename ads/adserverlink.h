@@ -70,6 +70,11 @@ public:
     // transaction (start, update, commit, each result checked), all in one round trip. Returns
     // the content (none when the row is missing) only after the commit succeeded; throws
     // otherwise, and then lastFailureLostConnection() tells whether the count is uncertain.
+    // Uncertain means: the request left, and the connection broke before the COMMIT's answer
+    // came back. The server may have committed (and only the answer was lost) or not (it rolls
+    // the transaction back when it notices the broken connection). No later question can tell
+    // the two apart: the counter is a shared sum that other copies move all the time, and the
+    // schema keeps no record of single impressions that a retry could be checked against.
     std::optional<QSqlRecord> showAndCount(const QVariant& azon);
 
     // Closes the statements, then the connection.

@@ -38,6 +38,42 @@ private Q_SLOTS:
         QCOMPARE(s.houseAds[7].link, Settings::builtIn().houseAds[7].link);  // untouched key
         QCOMPARE(s.adServer.database, Settings::builtIn().adServer.database);
     }
+
+    // TLS is off unless asked for; the certificate files are taken as paths.
+    void tlsKeys_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<QString>("ca");
+        QTest::newRow("not set") << QByteArray("[adserver]\nhost=h\n") << false << QString();
+        QTest::newRow("off") << QByteArray("[adserver]\ntls=off\n") << false << QString();
+        QTest::newRow("required with CA")
+            << QByteArray(
+                   "[adserver]\ntls=required\ntls_ca=/etc/q/ca.pem\ntls_cert=/etc/q/c.pem\n"
+                   "tls_key=/etc/q/c.key\n")
+            << true << QStringLiteral("/etc/q/ca.pem");
+        QTest::newRow("anything but off requires")
+            << QByteArray("[adserver]\ntls=require\n") << true << QString();
+    }
+    void tlsKeys() {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, required);
+        QFETCH(QString, ca);
+        QVERIFY(!Settings::builtIn().adServer.tlsRequired);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        Settings s = Settings::builtIn();
+        s.overrideFrom(path);
+        QCOMPARE(s.adServer.tlsRequired, required);
+        QCOMPARE(s.adServer.tlsCa, ca);
+        if (!ca.isEmpty()) {
+            QCOMPARE(s.adServer.tlsCert, QStringLiteral("/etc/q/c.pem"));
+            QCOMPARE(s.adServer.tlsKey, QStringLiteral("/etc/q/c.key"));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettings)
