@@ -218,15 +218,19 @@ int main(int argc, char* argv[]) {
         for (const QString& e : t.firstErrors)
             if (all.firstErrors.size() < 3) all.firstErrors << e;
     }
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    const double cpu = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
+                       double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
     const double p50 = quantile(all.latencyMs, 0.50);
     const double p99 = quantile(all.latencyMs, 0.99);
     std::printf(
         "rotations=%lld shown=%lld uncertain=%lld errors=%lld house=%lld p50_ms=%.2f "
         "p99_ms=%.2f worst_lag_ms=%.0f client_round_trips=%lld client_bytes_sent=%lld "
-        "client_bytes_received=%lld connects=%lld",
+        "client_bytes_received=%lld connects=%lld driver_cpu_s=%.1f",
         all.rotations, all.shown, all.uncertain, all.errors, all.house, p50, p99,
         double(all.worstLagNs) / 1e6, all.roundTrips, all.bytesSent, all.bytesReceived,
-        all.connects);
+        all.connects, cpu);
     for (auto [k, v] : all.shownPer) std::printf(" shown:%lld=%lld", k, v);
     for (auto [k, v] : all.uncertainPer) std::printf(" uncertain:%lld=%lld", k, v);
     std::printf("\n");
