@@ -25,7 +25,7 @@ public:
     bool prepare(const QByteArray& sql);
     // The result columns: names and (null) values of their types.
     const QSqlRecord& columns() const { return m_columns; }
-    // The server's type of a result column (enum_field_types) and whether it is unsigned.
+    // The server's type of a result column (enum_field_types).
     int columnType(int index) const { return m_columnsMeta[size_t(index)].type; }
 
     bool execute(const QVariantList& params = {});
