@@ -76,7 +76,7 @@ RotationResult AdRotation::rotate() {
         try {
             ad = m_link.showAndCount(azon);
         } catch (const AdServerError&) {
-            r.countUncertain = m_link.lastFailureLostConnection();
+            r.countUncertain = m_link.countUncertain();
             throw;
         }
         r.title = text(ad, "CIM");

@@ -156,40 +156,55 @@ std::vector<QSqlRecord> AdServerLink::refreshSchedule(const QDateTime& now,
 
 std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
     m_lastLost = false;
+    m_countUncertain = false;
     bool ok = false;
     const qlonglong id = azon.toLongLong(&ok);
     if (azon.isNull() || !ok)
         throw AdServerError(QStringLiteral("tbl_Hdetes_sum: AZON is not a number"));
     if (!isConnected()) throw AdServerError(QStringLiteral("tbl_Hdetes: not open"));
-    // One round trip: the id is the server's own integer, written as digits. The server stops
-    // at the first statement that fails, so nothing after a failed read or update runs.
+
+    // First round trip: the content, the start of the transaction and the update. The id is the
+    // server's own integer, written as digits. The server stops at the first statement that
+    // fails, so nothing after a failed read runs. Whatever happens here, nothing is committed:
+    // the COMMIT has not been sent, and a broken connection rolls the transaction back.
     const QByteArray key = QByteArray::number(id);
     const QByteArray sql = QByteArray(kContentColumns) + " WHERE AZON = " + key +
                            "; START TRANSACTION"
                            "; UPDATE tbl_Hdetes_sum SET MEGJELENITVE = COALESCE(MEGJELENITVE, 0) "
                            "+ 1 WHERE AZON = " +
-                           key + "; COMMIT";
+                           key;
     MariaDbConnection::BatchResult result;
     ++m_roundTrips;
-    if (!m_connection->runBatch(sql, &result)) {
-        const unsigned code = m_connection->errorCode();
-        const QString text = m_connection->errorText();
-        const size_t done = result.affected.size();
-        if (!connectionLost(code) && done >= 2) {
-            // Refused after the transaction began (a lock wait, a failed commit): end it here,
-            // so that no lock outlives this rotation.
-            ++m_roundTrips;
-            MariaDbConnection::BatchResult ignored;
-            m_connection->runBatch("ROLLBACK", &ignored);
-        }
-        fail(code, text, done == 0 ? "tbl_Hdetes" : "MEGJELENITVE");
-    }
-    if (result.affected.size() != 4 || result.affected[2] != 1)
+    const bool ran = m_connection->runBatch(sql, &result);
+    const unsigned code = m_connection->errorCode();
+    const QString text = m_connection->errorText();
+    const size_t done = result.affected.size();
+    if (!ran || result.affected.size() != 3 || result.affected[2] != 1) {
+        if (!connectionLost(code) && (done >= 2 || ran)) rollback();
+        if (!ran) fail(code, text, done == 0 ? "tbl_Hdetes" : "MEGJELENITVE");
         throw AdServerError(
             QStringLiteral("MEGJELENITVE: advertisement %1 is no longer in tbl_Hdetes_sum")
                 .arg(id));
+    }
+
+    // Second round trip: the COMMIT. Only an answer lost here leaves the count uncertain.
+    MariaDbConnection::BatchResult committed;
+    ++m_roundTrips;
+    if (!m_connection->runBatch("COMMIT", &committed)) {
+        const unsigned commitCode = m_connection->errorCode();
+        m_countUncertain = connectionLost(commitCode);
+        fail(commitCode, m_connection->errorText(), "MEGJELENITVE");
+    }
     if (result.firstRows.empty()) return std::nullopt;
     return result.firstRows.front();
+}
+
+void AdServerLink::rollback() {
+    // Refused after the transaction began (a lock wait, a row gone): end it here, so that no
+    // lock outlives this rotation.
+    ++m_roundTrips;
+    MariaDbConnection::BatchResult ignored;
+    m_connection->runBatch("ROLLBACK", &ignored);
 }
 
 void AdServerLink::close() {

@@ -67,14 +67,15 @@ public:
     std::vector<QSqlRecord> refreshSchedule(const QDateTime& now, const AdFilter& filter);
 
     // Reads the content row of one advertisement and counts one impression of it in its own
-    // transaction (start, update, commit, each result checked), all in one round trip. Returns
-    // the content (none when the row is missing) only after the commit succeeded; throws
-    // otherwise, and then lastFailureLostConnection() tells whether the count is uncertain.
-    // Uncertain means: the request left, and the connection broke before the COMMIT's answer
-    // came back. The server may have committed (and only the answer was lost) or not (it rolls
-    // the transaction back when it notices the broken connection). No later question can tell
-    // the two apart: the counter is a shared sum that other copies move all the time, and the
-    // schema keeps no record of single impressions that a retry could be checked against.
+    // transaction (start, update, commit, each result checked) in two round trips: the content
+    // read with the start and the update, then the commit. Returns the content (none when the
+    // row is missing) only after the commit succeeded; throws otherwise. countUncertain() then
+    // tells whether the count may have been made all the same: only when the connection broke
+    // after the COMMIT was sent and before its answer came back. The server may have committed
+    // (only the answer was lost) or not (it rolls back when it notices the broken connection).
+    // No later question can tell the two apart: the counter is a shared sum that other copies
+    // move all the time, and the schema keeps no record of single impressions that a retry
+    // could be checked against.
     std::optional<QSqlRecord> showAndCount(const QVariant& azon);
 
     // Closes the statements, then the connection.
@@ -83,6 +84,8 @@ public:
     // Whether the last failed request failed because the connection broke (its effect on the
     // server is then unknown) rather than being refused by the server.
     bool lastFailureLostConnection() const { return m_lastLost; }
+    // Whether the last showAndCount() failed with its count in doubt (see there).
+    bool countUncertain() const { return m_countUncertain; }
     // Why the last connection attempt failed (never holds the password).
     QString lastConnectError() const { return m_connectError; }
 
@@ -107,7 +110,7 @@ private:
     void closeSchedule();
     [[noreturn]] void fail(unsigned code, const QString& text, const char* what);
     void dropIfGone(unsigned code);
-    void addTraffic();
+    void rollback();
 
     AdServerParams m_params;
     InternetProbe m_probe;
@@ -116,6 +119,7 @@ private:
     bool m_contentOpen = false;
     bool m_gone = false;
     bool m_lastLost = false;
+    bool m_countUncertain = false;
     bool m_narrowing = true;
     int m_connects = 0;
     long long m_rowsRead = 0;

@@ -356,8 +356,8 @@ private Q_SLOTS:
         QCOMPARE(counter(server, 1), 1);
     }
 
-    // Once connected, a rotation is two round trips (schedule; content with the count), and no
-    // statement is prepared again.
+    // Once connected, a rotation is three round trips (the schedule; the content with the start
+    // of the count; the COMMIT), and no statement is prepared again.
     void roundTripsPerRotation() {
         TestMariaDb server;
         QVERIFY(server.ok());
@@ -377,9 +377,33 @@ private Q_SLOTS:
         const long long reading = preparedBefore - first;
         const long long before = rotation.link().roundTrips();
         for (int i = 0; i < 10; ++i) QVERIFY(rotation.rotate().shown);
-        QCOMPARE(rotation.link().roundTrips() - before, 20LL);
+        QCOMPARE(rotation.link().roundTrips() - before, 30LL);
         QCOMPARE(prepares() - preparedBefore, reading);
         QCOMPARE(counter(server, 1), 11);
+    }
+
+    // The answer to the update never comes (it outlasts the read time-out): the COMMIT was not
+    // sent, so the count is certainly not made — not shown, not uncertain, nothing on the
+    // server, even though the server finished the update after the program gave up.
+    void lostUpdateAnswerIsNotCounted() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
+        QVERIFY(server.exec(QStringLiteral(
+            "CREATE TRIGGER lassu BEFORE UPDATE ON tbl_Hdetes_sum FOR EACH ROW DO SLEEP(4)")));
+        Probe probe;
+        AdRotation rotation(serverParams(server, 1), probe.params());
+        const RotationResult r = rotation.rotate();
+        QVERIFY(r.conn);
+        QVERIFY(!r.shown);
+        QVERIFY(!r.countUncertain);
+        QVERIFY(!r.error.isEmpty());
+        QThread::sleep(5);  // let the server finish the update and notice the closed connection
+        QVERIFY(server.exec(QStringLiteral("DROP TRIGGER lassu")));
+        QCOMPARE(counter(server, 1), 0);
+        const RotationResult next = rotation.rotate();
+        QVERIFY2(next.shown, qPrintable(next.error));
+        QCOMPARE(counter(server, 1), 1);
     }
 
     // Twenty copies, fifty rotations each, one advertisement: not one impression lost.
