@@ -41,8 +41,9 @@ public:
 
 // The link to the advertisement server: the Internet probe, the connection, and the two
 // tables "tbl_Hdetes_sum" (schedule and counters) and "tbl_Hdetes" (content). Only the columns
-// the program uses are read, by name; every value sent with a statement is bound. The
-// statements are prepared once per connection. Used from one thread only.
+// the program uses are read, by name; the schedule's values are bound, the advertisement's id
+// is the server's own integer. The schedule statement is prepared once per connection. Used from
+// one thread only.
 class AdServerLink {
 public:
     AdServerLink(AdServerParams server, ProbeParams probe);
