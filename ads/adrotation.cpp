@@ -55,40 +55,50 @@ QString AdRotation::textLine(const QVariant& a, const QVariant& flagA, const QVa
 
 RotationResult AdRotation::rotate() {
     RotationResult r;
-    r.conn = m_link.checkAdServer();
-    if (!r.conn) return r;
+    // Whatever goes wrong on the worker (an allocation included) ends this rotation with an
+    // error; the strip keeps what it shows and the program goes on.
     try {
-        const AdFilter filter(AdFilter::textFor(m_clock()));
-        std::vector<QSqlRecord> passing;
-        for (const QSqlRecord& row : m_link.refreshSchedule())
-            if (filter.passes(row)) passing.push_back(row);
-        if (passing.empty()) return r;
-
-        const int pick = draw(int(passing.size()), m_prevPick, m_uniform);
-        m_prevPick = pick;
-        const QVariant azon = passing[size_t(pick - 1)].value(QStringLiteral("AZON"));
-        const std::optional<QSqlRecord> ad = m_link.content(azon);
+        r.conn = m_link.checkAdServer();
+        if (!r.conn) return r;
+        const QDateTime now = m_clock();
+        const AdFilter filter(AdFilter::textFor(now));
+        QVariant azon;
+        int pick = 0;
+        {
+            const std::vector<QSqlRecord> passing = m_link.refreshSchedule(now, filter);
+            if (passing.empty()) return r;
+            pick = draw(int(passing.size()), m_prevPick, m_uniform);
+            m_prevPick = pick;
+            azon = passing[size_t(pick - 1)].value(QStringLiteral("AZON"));
+        }
+        r.azon = azon.toLongLong();
+        std::optional<QSqlRecord> ad;
+        try {
+            ad = m_link.showAndCount(azon);
+        } catch (const AdServerError&) {
+            r.countUncertain = m_link.countUncertain();
+            throw;
+        }
         r.title = text(ad, "CIM");
         r.text = textLine(value(ad, "SORA"), value(ad, "AMEGJELEN"), value(ad, "SORB"),
                           value(ad, "BMEGJELEN"), value(ad, "SORC"), value(ad, "CMEGJELEN"));
         r.link = text(ad, "LINK");
-        r.azon = azon.toLongLong();
-        try {
-            m_link.countImpression(azon);
-        } catch (const AdServerError&) {
-            r.countUncertain = m_link.lastFailureLostConnection();
-            throw;
-        }
         r.shown = true;
         r.pick = pick;
     } catch (const std::exception& e) {
-        r.shown = false;
-        r.title.clear();
-        r.text.clear();
-        r.link.clear();
-        r.pick = 0;
-        r.error = QString::fromStdString(e.what());
-        if (!r.countUncertain) r.azon = 0;  // kept only to say which counter may have moved
+        fail(r, QString::fromStdString(e.what()));
+    } catch (...) {
+        fail(r, QStringLiteral("unexpected error on the advertisement worker"));
     }
     return r;
+}
+
+void AdRotation::fail(RotationResult& r, const QString& error) {
+    r.shown = false;
+    r.title.clear();
+    r.text.clear();
+    r.link.clear();
+    r.pick = 0;
+    r.error = error;
+    if (!r.countUncertain) r.azon = 0;  // kept only to say which counter may have moved
 }

@@ -44,6 +44,8 @@ public:
                             const QVariant& flagB, const QVariant& c, const QVariant& flagC);
 
 private:
+    static void fail(RotationResult& r, const QString& error);
+
     AdServerLink m_link;
     Clock m_clock;
     Uniform m_uniform;

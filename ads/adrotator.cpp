@@ -10,9 +10,20 @@ AdWorker::AdWorker(AdServerParams server, ProbeParams probe, AdRotation::Clock c
 AdWorker::~AdWorker() = default;
 
 void AdWorker::rotate() {
-    if (!m_rotation)
-        m_rotation = std::make_unique<AdRotation>(m_server, m_probe, m_clock, m_uniform);
-    Q_EMIT rotated(m_rotation->rotate());
+    RotationResult result;
+    // An exception must not leave the worker's event loop: it would end the process.
+    try {
+        if (!m_rotation)
+            m_rotation = std::make_unique<AdRotation>(m_server, m_probe, m_clock, m_uniform);
+        result = m_rotation->rotate();
+    } catch (const std::exception& e) {
+        result = RotationResult();
+        result.error = QString::fromStdString(e.what());
+    } catch (...) {
+        result = RotationResult();
+        result.error = QStringLiteral("unexpected error on the advertisement worker");
+    }
+    Q_EMIT rotated(result);
 }
 
 void AdWorker::close() {

@@ -1,161 +1,225 @@
 #include "adserverlink.h"
 
-#include <QAtomicInt>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
+
+#include "adfilter.h"
+#include "mariadbconnection.h"
+#include "mariadbstatement.h"
+#include "schedulenarrowing.h"
 
 namespace {
 
-QAtomicInt g_serial;
-
 // Client-side errors of the MariaDB library (2000-2999: lost, gone away, cannot connect …)
-// mean the connection is dead even though the driver still reports it open.
-bool connectionLost(const QSqlError& e) {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok && code >= 2000 && code < 3000;
+// mean the connection is dead.
+bool connectionLost(unsigned code) {
+    return code >= 2000 && code < 3000;
 }
+
+const char kScheduleColumns[] =
+    "SELECT AZON, DATKEZD, DATVEG, NAPIMEGJKEZDTIME, NAPIMEGJVEGETIME, TIP, VASARNAP, HETFO, KEDD, "
+    "SZERDA, CSUTORTOK, PENTEK, SZOMBAT, HATRALEVOKLIKK FROM tbl_Hdetes_sum";
+const char kContentColumns[] =
+    "SELECT CIM, SORA, SORB, SORC, LINK, AMEGJELEN, BMEGJELEN, CMEGJELEN FROM tbl_Hdetes";
 
 }  // namespace
 
 AdServerLink::AdServerLink(AdServerParams server, ProbeParams probe)
     : m_params(std::move(server)),
       m_probe(std::move(probe)),
-      m_connection(QStringLiteral("quendra-ads-%1").arg(g_serial.fetchAndAddRelaxed(1))) {}
+      m_connection(std::make_unique<MariaDbConnection>()) {}
 
 AdServerLink::~AdServerLink() {
     close();
-    if (QSqlDatabase::contains(m_connection)) QSqlDatabase::removeDatabase(m_connection);
 }
 
 bool AdServerLink::isConnected() const {
-    return !m_gone && QSqlDatabase::contains(m_connection) &&
-           QSqlDatabase::database(m_connection, false).isOpen();
+    return !m_gone && m_connection->isOpen();
+}
+
+bool AdServerLink::encrypted() const {
+    return isConnected() && m_connection->encrypted();
 }
 
 bool AdServerLink::checkAdServer() {
-    bool ready = checkInternet() && isConnected() && m_scheduleOpen && m_contentOpen;
+    bool ready = checkInternet() && isConnected() && scheduleOpen() && m_contentOpen;
     if (!ready && checkInternet()) {
         if (isConnected() || connect()) {
-            if (m_scheduleOpen || openSchedule()) {
+            if (scheduleOpen() || openSchedule()) {
                 if (!m_contentOpen) openContent();
             }
         }
     }
-    return checkInternet() && isConnected() && m_scheduleOpen && m_contentOpen;
+    return checkInternet() && isConnected() && scheduleOpen() && m_contentOpen;
 }
 
 bool AdServerLink::connect() {
     close();
     ++m_connects;
-    QSqlDatabase db = QSqlDatabase::contains(m_connection)
-                          ? QSqlDatabase::database(m_connection, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
-    db.setHostName(m_params.host);
-    db.setPort(m_params.port);
-    db.setDatabaseName(m_params.database);
-    db.setUserName(m_params.user);
-    db.setPassword(m_params.password);
-    db.setConnectOptions(
-        QStringLiteral(
-            "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
-            .arg(m_params.connectTimeoutS)
-            .arg(m_params.readTimeoutS)
-            .arg(m_params.writeTimeoutS));
     m_gone = false;
-    if (db.open()) return true;
-    db.close();
+    if (m_connection->open(m_params)) {
+        m_connectError.clear();
+        return true;
+    }
+    m_connectError = m_connection->errorText();
     return false;
 }
 
-void AdServerLink::dropIfGone(const QSqlError& error) {
-    m_lastLost = connectionLost(error);
+void AdServerLink::dropIfGone(unsigned code) {
+    m_lastLost = connectionLost(code);
     if (!m_lastLost) return;
     m_gone = true;
-    m_scheduleOpen = false;
+    closeSchedule();
     m_contentOpen = false;
 }
 
-void AdServerLink::fail(const QSqlQuery& query, const char* what) {
-    const QSqlError e = query.lastError();
-    dropIfGone(e);
-    throw AdServerError(QStringLiteral("%1: %2").arg(QLatin1String(what), e.text()));
+void AdServerLink::fail(unsigned code, const QString& text, const char* what) {
+    dropIfGone(code);
+    throw AdServerError(QStringLiteral("%1: %2").arg(QLatin1String(what), text));
+}
+
+void AdServerLink::closeSchedule() {
+    m_schedule.reset();
+    m_narrowingRules.reset();
 }
 
 bool AdServerLink::openSchedule() {
-    try {
-        const std::vector<QSqlRecord> rows = refreshSchedule();
-        m_firstAzon = rows.empty() ? QVariant() : rows.front().value(QStringLiteral("AZON"));
-        m_scheduleOpen = true;
-    } catch (const AdServerError&) {
-        m_scheduleOpen = false;
+    auto plain = std::make_unique<MariaDbStatement>(m_connection->handle());
+    ++m_roundTrips;
+    if (!plain->prepare(kScheduleColumns)) {
+        dropIfGone(plain->errorCode());
+        return false;
     }
-    return m_scheduleOpen;
+    const QSqlRecord columns = plain->columns();
+    auto rules = std::make_unique<ScheduleNarrowing>([&](const QString& name) {
+        const int index = columns.indexOf(name);
+        return m_narrowing && index >= 0 ? plain->columnType(index) : -1;
+    });
+    if (rules->clause().isEmpty()) {
+        m_schedule = std::move(plain);
+    } else {
+        plain.reset();
+        auto narrowed = std::make_unique<MariaDbStatement>(m_connection->handle());
+        ++m_roundTrips;
+        if (!narrowed->prepare(QByteArray(kScheduleColumns) + rules->clause())) {
+            dropIfGone(narrowed->errorCode());
+            return false;
+        }
+        m_schedule = std::move(narrowed);
+    }
+    m_narrowingRules = std::move(rules);
+    return true;
 }
 
 bool AdServerLink::openContent() {
-    try {
-        content(m_firstAzon);
-        m_contentOpen = true;
-    } catch (const AdServerError&) {
-        m_contentOpen = false;
-    }
+    // Checks that the table and its columns are there; the reads themselves go with the count.
+    MariaDbStatement probe(m_connection->handle());
+    ++m_roundTrips;
+    m_contentOpen = probe.prepare(QByteArray(kContentColumns) + " WHERE AZON = ?");
+    if (!m_contentOpen) dropIfGone(probe.errorCode());
     return m_contentOpen;
 }
 
-std::vector<QSqlRecord> AdServerLink::refreshSchedule() {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM tbl_Hdetes_sum"))) {
-        m_scheduleOpen = false;
-        fail(q, "tbl_Hdetes_sum");
+std::vector<QSqlRecord> AdServerLink::refreshSchedule(const QDateTime& now,
+                                                      const AdFilter& filter) {
+    if (!m_schedule || !isConnected())
+        throw AdServerError(QStringLiteral("tbl_Hdetes_sum: not open"));
+    m_rowsRead = 0;
+    ++m_roundTrips;
+    if (!m_schedule->execute(m_narrowingRules->values(now))) {
+        const unsigned code = m_schedule->errorCode();
+        const QString text = m_schedule->errorText();
+        closeSchedule();
+        fail(code, text, "tbl_Hdetes_sum");
     }
-    std::vector<QSqlRecord> rows;
-    while (q.next()) rows.push_back(q.record());
-    if (q.lastError().isValid()) {
-        m_scheduleOpen = false;
-        fail(q, "tbl_Hdetes_sum");
+    std::vector<QSqlRecord> passing;
+    QSqlRecord row;
+    try {
+        while (m_schedule->fetch(row)) {
+            ++m_rowsRead;
+            if (filter.passes(row)) passing.push_back(row);
+        }
+    } catch (...) {
+        m_schedule->finish();  // the connection must be ready for the next command
+        throw;
     }
-    if (!rows.empty() && rows.front().indexOf(QStringLiteral("AZON")) < 0) {
-        m_scheduleOpen = false;
-        throw AdServerError(QStringLiteral("tbl_Hdetes_sum: no AZON column"));
+    if (m_schedule->failed()) {
+        const unsigned code = m_schedule->errorCode();
+        const QString text = m_schedule->errorText();
+        closeSchedule();
+        fail(code, text, "tbl_Hdetes_sum");
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const QSqlRecord& a, const QSqlRecord& b) {
-        return a.value(QStringLiteral("AZON")).toLongLong() <
-               b.value(QStringLiteral("AZON")).toLongLong();
+    std::stable_sort(passing.begin(), passing.end(), [](const QSqlRecord& a, const QSqlRecord& b) {
+        return a.value(0).toLongLong() < b.value(0).toLongLong();
     });
-    return rows;
+    return passing;
 }
 
-std::optional<QSqlRecord> AdServerLink::content(const QVariant& azon) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT * FROM tbl_Hdetes WHERE AZON = ?"))) {
-        m_contentOpen = false;
-        fail(q, "tbl_Hdetes");
+std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
+    m_lastLost = false;
+    m_countUncertain = false;
+    bool ok = false;
+    const qlonglong id = azon.toLongLong(&ok);
+    if (azon.isNull() || !ok)
+        throw AdServerError(QStringLiteral("tbl_Hdetes_sum: AZON is not a number"));
+    if (!isConnected()) throw AdServerError(QStringLiteral("tbl_Hdetes: not open"));
+
+    // First round trip: the content, the start of the transaction and the update. The id is the
+    // server's own integer, written as digits. The server stops at the first statement that
+    // fails, so nothing after a failed read runs. Whatever happens here, nothing is committed:
+    // the COMMIT has not been sent, and a broken connection rolls the transaction back.
+    const QByteArray key = QByteArray::number(id);
+    const QByteArray sql = QByteArray(kContentColumns) + " WHERE AZON = " + key +
+                           "; START TRANSACTION"
+                           "; UPDATE tbl_Hdetes_sum SET MEGJELENITVE = COALESCE(MEGJELENITVE, 0) "
+                           "+ 1 WHERE AZON = " +
+                           key;
+    MariaDbConnection::BatchResult result;
+    ++m_roundTrips;
+    const bool ran = m_connection->runBatch(sql, &result);
+    const unsigned code = m_connection->errorCode();
+    const QString text = m_connection->errorText();
+    const size_t done = result.affected.size();
+    if (!ran || result.affected.size() != 3 || result.affected[2] != 1) {
+        if (!connectionLost(code) && (done >= 2 || ran)) rollback();
+        if (!ran) fail(code, text, done == 0 ? "tbl_Hdetes" : "MEGJELENITVE");
+        throw AdServerError(
+            QStringLiteral("MEGJELENITVE: advertisement %1 is no longer in tbl_Hdetes_sum")
+                .arg(id));
     }
-    q.addBindValue(azon);
-    if (!q.exec()) {
-        m_contentOpen = false;
-        fail(q, "tbl_Hdetes");
+
+    // Second round trip: the COMMIT. Only an answer lost here leaves the count uncertain.
+    MariaDbConnection::BatchResult committed;
+    ++m_roundTrips;
+    if (!m_connection->runBatch("COMMIT", &committed)) {
+        const unsigned commitCode = m_connection->errorCode();
+        m_countUncertain = connectionLost(commitCode);
+        fail(commitCode, m_connection->errorText(), "MEGJELENITVE");
     }
-    if (q.next()) return q.record();
-    return std::nullopt;
+    if (result.firstRows.empty()) return std::nullopt;
+    return result.firstRows.front();
 }
 
-void AdServerLink::countImpression(const QVariant& azon) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.prepare(QStringLiteral("UPDATE tbl_Hdetes_sum SET MEGJELENITVE = COALESCE(MEGJELENITVE, "
-                                  "0) + 1 WHERE AZON = ?")))
-        fail(q, "MEGJELENITVE");
-    q.addBindValue(azon);
-    if (!q.exec()) fail(q, "MEGJELENITVE");
+void AdServerLink::rollback() {
+    // Refused after the transaction began (a lock wait, a row gone): end it here, so that no
+    // lock outlives this rotation.
+    ++m_roundTrips;
+    MariaDbConnection::BatchResult ignored;
+    m_connection->runBatch("ROLLBACK", &ignored);
 }
 
 void AdServerLink::close() {
     m_contentOpen = false;
-    m_scheduleOpen = false;
-    if (QSqlDatabase::contains(m_connection)) QSqlDatabase::database(m_connection, false).close();
+    closeSchedule();
+    m_closedBytesSent += m_connection->bytesSent();
+    m_closedBytesReceived += m_connection->bytesReceived();
+    m_connection->close();
     m_gone = false;
+}
+
+long long AdServerLink::bytesSent() const {
+    return m_closedBytesSent + m_connection->bytesSent();
+}
+
+long long AdServerLink::bytesReceived() const {
+    return m_closedBytesReceived + m_connection->bytesReceived();
 }

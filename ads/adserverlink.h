@@ -1,14 +1,19 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include <QDateTime>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "internetprobe.h"
 #include "quendraerror.h"
+
+class AdFilter;
+class MariaDbConnection;
+class MariaDbStatement;
 
 // Settings of the advertisement server connection (MySQL / MariaDB).
 struct AdServerParams {
@@ -21,6 +26,12 @@ struct AdServerParams {
     // A stalled server must not hold a rotation for good.
     int readTimeoutS = 10;
     int writeTimeoutS = 10;
+    // TLS: with tlsRequired the connection is encrypted or not made; with a CA file the
+    // server's certificate (and its name) is verified against it. Client certificate optional.
+    bool tlsRequired = false;
+    QString tlsCa = {};
+    QString tlsCert = {};
+    QString tlsKey = {};
 };
 
 class AdServerError : public QuendraError {
@@ -29,8 +40,10 @@ public:
 };
 
 // The link to the advertisement server: the Internet probe, the connection, and the two
-// tables "tbl_Hdetes_sum" (schedule and counters) and "tbl_Hdetes" (content). Every value sent
-// to the server is a bound parameter. Used from one thread only.
+// tables "tbl_Hdetes_sum" (schedule and counters) and "tbl_Hdetes" (content). Only the columns
+// the program uses are read, by name; the schedule's values are bound, the advertisement's id
+// is the server's own integer. The schedule statement is prepared once per connection. Used from
+// one thread only.
 class AdServerLink {
 public:
     AdServerLink(AdServerParams server, ProbeParams probe);
@@ -44,42 +57,76 @@ public:
     bool checkAdServer();
 
     bool isConnected() const;
-    bool scheduleOpen() const { return m_scheduleOpen; }
+    bool scheduleOpen() const { return m_schedule != nullptr; }
     bool contentOpen() const { return m_contentOpen; }
 
-    // All schedule rows, ascending by AZON. A failure closes the table (and the connection when
+    // The schedule rows that pass `filter` at `now`, ascending by AZON. Rows are judged as they
+    // arrive and only those that pass are kept, so memory follows the passing rows, not the
+    // table. The server is first asked to leave out rows that cannot pass (see
+    // ScheduleNarrowing); `filter` decides. A failure closes the table (and the connection when
     // the server is gone) and throws.
-    std::vector<QSqlRecord> refreshSchedule();
-    // The content row of one advertisement, if there is one.
-    std::optional<QSqlRecord> content(const QVariant& azon);
-    // Adds one to the advertisement's impression counter in a single statement, so that
-    // copies of the program showing it at the same moment all count.
-    void countImpression(const QVariant& azon);
+    std::vector<QSqlRecord> refreshSchedule(const QDateTime& now, const AdFilter& filter);
 
-    // Closes the content table, the schedule table, then the connection.
+    // Reads the content row of one advertisement and counts one impression of it in its own
+    // transaction (start, update, commit, each result checked) in two round trips: the content
+    // read with the start and the update, then the commit. Returns the content (none when the
+    // row is missing) only after the commit succeeded; throws otherwise. countUncertain() then
+    // tells whether the count may have been made all the same: only when the connection broke
+    // after the COMMIT was sent and before its answer came back. The server may have committed
+    // (only the answer was lost) or not (it rolls back when it notices the broken connection).
+    // No later question can tell the two apart: the counter is a shared sum that other copies
+    // move all the time, and the schema keeps no record of single impressions that a retry
+    // could be checked against.
+    std::optional<QSqlRecord> showAndCount(const QVariant& azon);
+
+    // Closes the statements, then the connection.
     void close();
 
     // Whether the last failed request failed because the connection broke (its effect on the
     // server is then unknown) rather than being refused by the server.
     bool lastFailureLostConnection() const { return m_lastLost; }
+    // Whether the last showAndCount() failed with its count in doubt (see there).
+    bool countUncertain() const { return m_countUncertain; }
+    // Why the last connection attempt failed (never holds the password).
+    QString lastConnectError() const { return m_connectError; }
+
+    // Off: the whole schedule is sent and judged on the client (used to check the narrowing).
+    void setServerNarrowing(bool on) { m_narrowing = on; }
+    // Schedule rows the server sent in the last refresh, passing or not.
+    long long lastRowsRead() const { return m_rowsRead; }
 
     int probesMade() const { return m_probe.probesMade(); }
     int connectsMade() const { return m_connects; }
+    // Requests that waited for an answer from the server, and bytes on the wire, since this
+    // link was made (connections and their set-up included).
+    long long roundTrips() const { return m_roundTrips; }
+    long long bytesSent() const;
+    long long bytesReceived() const;
+    bool encrypted() const;
 
 private:
     bool connect();
     bool openSchedule();
     bool openContent();
-    [[noreturn]] void fail(const QSqlQuery& query, const char* what);
-    void dropIfGone(const QSqlError& error);
+    void closeSchedule();
+    [[noreturn]] void fail(unsigned code, const QString& text, const char* what);
+    void dropIfGone(unsigned code);
+    void rollback();
 
     AdServerParams m_params;
     InternetProbe m_probe;
-    QString m_connection;
-    bool m_scheduleOpen = false;
+    std::unique_ptr<MariaDbConnection> m_connection;
+    std::unique_ptr<MariaDbStatement> m_schedule;
     bool m_contentOpen = false;
     bool m_gone = false;
     bool m_lastLost = false;
+    bool m_countUncertain = false;
+    bool m_narrowing = true;
     int m_connects = 0;
-    QVariant m_firstAzon;
+    long long m_rowsRead = 0;
+    long long m_roundTrips = 0;
+    long long m_closedBytesSent = 0;
+    long long m_closedBytesReceived = 0;
+    QString m_connectError;
+    std::unique_ptr<class ScheduleNarrowing> m_narrowingRules;
 };

@@ -107,6 +107,22 @@ void readPort(QSettings& ini, const QString& file, const char* key, int& target)
     target = port;
 }
 
+// Encryption of the server link: "off" or "required"; any other word (a typo such as "require")
+// is refused rather than guessed at.
+void readTls(QSettings& ini, const QString& file, const char* key, bool& target) {
+    if (!ini.contains(QLatin1String(key))) return;
+    QString value;
+    read(ini, key, value);
+    value = value.trimmed();
+    if (value.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0)
+        target = false;
+    else if (value.compare(QStringLiteral("required"), Qt::CaseInsensitive) == 0)
+        target = true;
+    else
+        throw SettingsError(file, keyName(ini, key),
+                            QStringLiteral("„%1” helyett off vagy required kell").arg(value));
+}
+
 }  // namespace
 
 Settings Settings::builtIn() {
@@ -154,6 +170,10 @@ void Settings::overrideFrom(const QString& iniPath) {
     read(ini, "database", adServer.database);
     read(ini, "user", adServer.user);
     read(ini, "password", adServer.password);
+    readTls(ini, iniPath, "tls", adServer.tlsRequired);
+    read(ini, "tls_ca", adServer.tlsCa);
+    read(ini, "tls_cert", adServer.tlsCert);
+    read(ini, "tls_key", adServer.tlsKey);
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("probe"));

@@ -12,6 +12,7 @@
 //                                                    "rss-startup KB rss-end KB"
 //   quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
 //                                                    server-silent | server-sigstop
+//   quendra-bench rotation CONFIG ROTATIONS [whole]  time, memory and traffic of rotations
 // clang-format on
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -564,6 +565,46 @@ int rotations(const QString& config, int n) {
     return shown == n ? 0 : 1;
 }
 
+// ---- one rotation against a large schedule -------------------------------------------------
+
+// Rotations in one process: the median time of a rotation after the first (which connects), the
+// peak RSS, the schedule rows the server sent in the last one, and the client's round trips and
+// bytes per rotation. "whole" turns the server-side narrowing off: every row is sent and judged.
+int rotationCost(const QString& config, int n, bool whole) {
+    Settings settings = Settings::builtIn();
+    settings.overrideFrom(config);
+    AdRotation rotation({settings.adServer.host, settings.adServer.port, settings.adServer.database,
+                         settings.adServer.user, settings.adServer.password, 15, 60, 60},
+                        {settings.probe.host, settings.probe.port});
+    rotation.link().setServerNarrowing(!whole);
+    if (!rotation.rotate().shown) {
+        std::fprintf(stderr, "first rotation failed\n");
+        return 1;
+    }
+    const long long trips = rotation.link().roundTrips();
+    const long long sent = rotation.link().bytesSent(), received = rotation.link().bytesReceived();
+    std::vector<double> ms;
+    for (int i = 0; i < n; ++i) {
+        const qint64 start = monotonicNs();
+        const RotationResult r = rotation.rotate();
+        ms.push_back(double(monotonicNs() - start) / 1e6);
+        if (!r.shown) {
+            std::fprintf(stderr, "rotation failed: %s\n", qPrintable(r.error));
+            return 1;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "median-ms %.3f peak-rss-kb %ld rows-read %lld round-trips %.2f bytes-sent %.0f "
+        "bytes-received %.0f\n",
+        median(ms), usage.ru_maxrss, rotation.link().lastRowsRead(),
+        double(rotation.link().roundTrips() - trips) / n,
+        double(rotation.link().bytesSent() - sent) / n,
+        double(rotation.link().bytesReceived() - received) / n);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -578,6 +619,8 @@ int main(int argc, char* argv[]) {
         return foldtableCost(a[2], a[3].toInt());
     if (a.size() >= 3 && a[1] == QLatin1String("memory")) return memory(a[2]);
     if (a.size() >= 4 && a[1] == QLatin1String("rotations")) return rotations(a[2], a[3].toInt());
+    if (a.size() >= 4 && a[1] == QLatin1String("rotation"))
+        return rotationCost(a[2], a[3].toInt(), a.size() > 4 && a[4] == QLatin1String("whole"));
     if (a.size() >= 4 && a[1] == QLatin1String("responsive"))
         return responsive(a[2], a[3].toInt(), a.size() > 4 ? a[4] : QString());
     std::fprintf(stderr, "usage: see bench/run\n");

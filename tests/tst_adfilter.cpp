@@ -57,8 +57,8 @@ private Q_SLOTS:
         QVERIFY(link.checkAdServer());
         const AdFilter filter(AdFilter::textFor(kSaturday));
         QList<int> passed;
-        for (const QSqlRecord& r : link.refreshSchedule())
-            if (filter.passes(r)) passed << r.value(QStringLiteral("AZON")).toInt();
+        for (const QSqlRecord& r : link.refreshSchedule(kSaturday, filter))
+            passed << r.value(QStringLiteral("AZON")).toInt();
         QList<int> expected;
         for (const Case& c : cases)
             if (c.passes) expected << c.azon;

@@ -1,11 +1,14 @@
 // Rotations against a real MariaDB server: eligibility, draws, impression counts, faults.
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <new>
 #include <set>
 
 #include "adrotation.h"
+#include "adrotator.h"
 #include "testsupport.h"
 
 namespace {
@@ -240,6 +243,167 @@ private Q_SLOTS:
         QVERIFY(rotation.link().isConnected());
         QVERIFY(rotation.link().scheduleOpen());
         QVERIFY(!rotation.link().contentOpen());
+    }
+
+    // A server whose default is autocommit off: every count is committed by its own
+    // transaction, and no row lock outlives it, so another copy counting the same advertisement
+    // right after is not held up.
+    void countsCommitWhateverTheServerDefault() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
+        QVERIFY(server.exec(QStringLiteral("SET GLOBAL autocommit = 0")));
+        Probe probe;
+        {
+            AdRotation first(serverParams(server, 3), probe.params());
+            AdRotation second(serverParams(server, 3), probe.params());
+            for (int i = 0; i < 3; ++i) {
+                for (AdRotation* copy : {&first, &second}) {
+                    QElapsedTimer took;
+                    took.start();
+                    const RotationResult r = copy->rotate();
+                    QVERIFY2(r.shown, qPrintable(r.error));
+                    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+                }
+            }
+        }  // both disconnect: an open transaction would be rolled back here
+        QCOMPARE(counter(server, 1), 6);
+    }
+
+    // Only the named columns are read: a large extra column in the content table (a GEOMETRY
+    // column, even NULL, made every row of a whole-row read cost gigabytes) changes nothing.
+    void extraColumnsAreNotRead() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Térkép"))));
+        QVERIFY(server.exec(QStringLiteral(
+            "ALTER TABLE tbl_Hdetes ADD COLUMN HELY GEOMETRY NULL, ADD COLUMN KEP LONGBLOB NULL; "
+            "ALTER TABLE tbl_Hdetes_sum ADD COLUMN MEGJEGYZES LONGTEXT NULL; "
+            "UPDATE tbl_Hdetes SET KEP = REPEAT('x', 4000000); "
+            "UPDATE tbl_Hdetes_sum SET MEGJEGYZES = REPEAT('y', 4000000)")));
+        Probe probe;
+        AdRotation rotation(serverParams(server), probe.params());
+        const long long before = rotation.link().bytesReceived();
+        const RotationResult r = rotation.rotate();
+        QVERIFY2(r.shown, qPrintable(r.error));
+        QCOMPARE(r.title, QStringLiteral("Térkép"));
+        QCOMPARE(counter(server, 1), 1);
+        // Neither 4 MB value crossed the wire.
+        QVERIFY2(rotation.link().bytesReceived() - before < 100000,
+                 qPrintable(QString::number(rotation.link().bytesReceived() - before)));
+    }
+
+    // A schedule of 100,000 rows of which three can run: only those three are kept and drawn,
+    // whether the server narrows the read or sends every row.
+    void largeSchedule_data() {
+        QTest::addColumn<bool>("narrowing");
+        QTest::newRow("narrowed on the server") << true;
+        QTest::newRow("every row judged here") << false;
+    }
+    void largeSchedule() {
+        QFETCH(bool, narrowing);
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(QStringLiteral(
+            "INSERT INTO tbl_Hdetes_sum SELECT seq, '2000-01-01', "
+            "IF(seq IN (17, 50000, 99999), '2099-12-31', '2001-01-01'), '00:00:00', '23:59:59', "
+            "1, 1, 1, 1, 1, 1, 1, 1, 100, 0 FROM seq_1_to_100000")));
+        for (int azon : {17, 50000, 99999})
+            QVERIFY(server.exec(adContentSql(azon, QStringLiteral("H%1").arg(azon))));
+        Probe probe;
+        AdRotation rotation(serverParams(server, 30), probe.params());
+        rotation.link().setServerNarrowing(narrowing);
+        std::set<qlonglong> shown;
+        for (int i = 0; i < 12; ++i) {
+            const RotationResult r = rotation.rotate();
+            QVERIFY2(r.shown, qPrintable(r.error));
+            QVERIFY2(r.azon == 17 || r.azon == 50000 || r.azon == 99999,
+                     qPrintable(QString::number(r.azon)));
+            QCOMPARE(r.title, QStringLiteral("H%1").arg(r.azon));
+            shown.insert(r.azon);
+        }
+        QCOMPARE(shown.size(), size_t(3));
+        QCOMPARE(rotation.link().lastRowsRead(), narrowing ? 3LL : 100000LL);
+    }
+
+    // An exception other than a server error on the worker, an allocation failure included,
+    // ends that rotation with an error and nothing else; the next rotation works.
+    void anyExceptionIsARotationError() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
+        Probe probe;
+        bool failNext = true;
+        const AdRotation::Uniform uniform = [&](int) -> int {
+            if (failNext) {
+                failNext = false;
+                throw std::bad_alloc();
+            }
+            return 1;
+        };
+        AdRotator rotator(serverParams(server), probe.params(), nullptr, nullptr, uniform);
+        QList<RotationResult> results;
+        QObject::connect(&rotator, &AdRotator::rotated,
+                         [&](const RotationResult& r) { results << r; });
+        rotator.request();
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
+        QVERIFY(!results[0].shown);
+        QVERIFY(!results[0].error.isEmpty());
+        QCOMPARE(counter(server, 1), 0);
+        rotator.request();
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 20000);
+        QVERIFY2(results[1].shown, qPrintable(results[1].error));
+        QCOMPARE(counter(server, 1), 1);
+    }
+
+    // Once connected, a rotation is three round trips (the schedule; the content with the start
+    // of the count; the COMMIT), and no statement is prepared again.
+    void roundTripsPerRotation() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
+        Probe probe;
+        AdRotation rotation(serverParams(server), probe.params());
+        QVERIFY(rotation.rotate().shown);
+        const auto prepares = [&] {
+            return server
+                .value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                      "WHERE VARIABLE_NAME = 'COM_STMT_PREPARE'"))
+                .toLongLong();
+        };
+        // Reading the figure costs a statement of its own: measure that first.
+        const long long first = prepares();
+        const long long preparedBefore = prepares();
+        const long long reading = preparedBefore - first;
+        const long long before = rotation.link().roundTrips();
+        for (int i = 0; i < 10; ++i) QVERIFY(rotation.rotate().shown);
+        QCOMPARE(rotation.link().roundTrips() - before, 30LL);
+        QCOMPARE(prepares() - preparedBefore, reading);
+        QCOMPARE(counter(server, 1), 11);
+    }
+
+    // The answer to the update never comes (it outlasts the read time-out): the COMMIT was not
+    // sent, so the count is certainly not made — not shown, not uncertain, nothing on the
+    // server, even though the server finished the update after the program gave up.
+    void lostUpdateAnswerIsNotCounted() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
+        QVERIFY(server.exec(QStringLiteral(
+            "CREATE TRIGGER lassu BEFORE UPDATE ON tbl_Hdetes_sum FOR EACH ROW DO SLEEP(4)")));
+        Probe probe;
+        AdRotation rotation(serverParams(server, 1), probe.params());
+        const RotationResult r = rotation.rotate();
+        QVERIFY(r.conn);
+        QVERIFY(!r.shown);
+        QVERIFY(!r.countUncertain);
+        QVERIFY(!r.error.isEmpty());
+        QThread::sleep(5);  // let the server finish the update and notice the closed connection
+        QVERIFY(server.exec(QStringLiteral("DROP TRIGGER lassu")));
+        QCOMPARE(counter(server, 1), 0);
+        const RotationResult next = rotation.rotate();
+        QVERIFY2(next.shown, qPrintable(next.error));
+        QCOMPARE(counter(server, 1), 1);
     }
 
     // Twenty copies, fifty rotations each, one advertisement: not one impression lost.

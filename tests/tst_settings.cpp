@@ -118,6 +118,9 @@ private Q_SLOTS:
             << "100000";
         QTest::newRow("probe host") << "file" << QByteArray("[probe]\nhost=\n") << "[probe] host"
                                     << "üres";
+        QTest::newRow("tls neither off nor required")
+            << "file" << QByteArray("[adserver]\ntls=require\n") << "[adserver] tls"
+            << "require";
     }
     void unusableFileIsRefused() {
         QFETCH(QString, situation);
@@ -196,6 +199,40 @@ private Q_SLOTS:
             QVERIFY(!warnings.first().contains(QStringLiteral("titok")));
         }
         QCOMPARE(s.adServer.user, QStringLiteral("q"));
+    }
+
+    // TLS is off unless asked for; the certificate files are taken as paths.
+    void tlsKeys_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<QString>("ca");
+        QTest::newRow("not set") << QByteArray("[adserver]\nhost=h\n") << false << QString();
+        QTest::newRow("off") << QByteArray("[adserver]\ntls=off\n") << false << QString();
+        QTest::newRow("required with CA")
+            << QByteArray(
+                   "[adserver]\ntls=required\ntls_ca=/etc/q/ca.pem\ntls_cert=/etc/q/c.pem\n"
+                   "tls_key=/etc/q/c.key\n")
+            << true << QStringLiteral("/etc/q/ca.pem");
+    }
+    void tlsKeys() {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, required);
+        QFETCH(QString, ca);
+        QVERIFY(!Settings::builtIn().adServer.tlsRequired);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        Settings s = Settings::builtIn();
+        s.overrideFrom(path);
+        QCOMPARE(s.adServer.tlsRequired, required);
+        QCOMPARE(s.adServer.tlsCa, ca);
+        if (!ca.isEmpty()) {
+            QCOMPARE(s.adServer.tlsCert, QStringLiteral("/etc/q/c.pem"));
+            QCOMPARE(s.adServer.tlsKey, QStringLiteral("/etc/q/c.key"));
+        }
     }
 };
 

@@ -17,7 +17,10 @@ CREATE TABLE IF NOT EXISTS tbl_Hdetes_sum (
     PENTEK           TINYINT(1),
     SZOMBAT          TINYINT(1),
     HATRALEVOKLIKK   INT,                        -- clicks left; shown while > 0
-    MEGJELENITVE     INT NOT NULL DEFAULT 0      -- impressions counted by the clients
+    MEGJELENITVE     INT NOT NULL DEFAULT 0,     -- impressions counted by the clients
+    -- Each rotation asks only for campaigns that have not ended; with the index the server
+    -- reads those rows instead of the whole history.
+    KEY ix_Hdetes_sum_DATVEG (DATVEG)
 ) ENGINE = InnoDB DEFAULT CHARSET = utf8mb4;
 
 CREATE TABLE IF NOT EXISTS tbl_Hdetes (
