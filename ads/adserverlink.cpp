@@ -64,6 +64,10 @@ bool AdServerLink::connect() {
     return false;
 }
 
+bool AdServerLink::reopen() {
+    return connect() && openSchedule() && openContent();
+}
+
 void AdServerLink::dropIfGone(unsigned code) {
     m_lastLost = connectionLost(code);
     if (!m_lastLost) return;
@@ -126,10 +130,24 @@ std::vector<QSqlRecord> AdServerLink::refreshSchedule(const QDateTime& now,
     m_rowsRead = 0;
     ++m_roundTrips;
     if (!m_schedule->execute(m_narrowingRules->values(now))) {
-        const unsigned code = m_schedule->errorCode();
-        const QString text = m_schedule->errorText();
+        unsigned code = m_schedule->errorCode();
+        QString text = m_schedule->errorText();
         closeSchedule();
-        fail(code, text, "tbl_Hdetes_sum");
+        // A connection that died while it stood idle between rotations (the server restarted,
+        // an idle time-out) is made again once, quietly: this is the rotation's first request,
+        // so nothing has been read or counted that a second try could count twice. Only a
+        // server that cannot be reached again, or answers with an error, ends the rotation.
+        if (!connectionLost(code)) fail(code, text, "tbl_Hdetes_sum");
+        if (!reopen())
+            fail(code, m_connectError.isEmpty() ? text : m_connectError, "tbl_Hdetes_sum");
+        ++m_reconnects;
+        ++m_roundTrips;
+        if (!m_schedule->execute(m_narrowingRules->values(now))) {
+            code = m_schedule->errorCode();
+            text = m_schedule->errorText();
+            closeSchedule();
+            fail(code, text, "tbl_Hdetes_sum");
+        }
     }
     std::vector<QSqlRecord> passing;
     QSqlRecord row;

@@ -97,6 +97,8 @@ public:
 
     int probesMade() const { return m_probe.probesMade(); }
     int connectsMade() const { return m_connects; }
+    // Connections made again, quietly, after the old one had died while idle.
+    int quietReconnects() const { return m_reconnects; }
     // Requests that waited for an answer from the server, and bytes on the wire, since this
     // link was made (connections and their set-up included).
     long long roundTrips() const { return m_roundTrips; }
@@ -106,6 +108,7 @@ public:
 
 private:
     bool connect();
+    bool reopen();
     bool openSchedule();
     bool openContent();
     void closeSchedule();
@@ -123,6 +126,7 @@ private:
     bool m_countUncertain = false;
     bool m_narrowing = true;
     int m_connects = 0;
+    int m_reconnects = 0;
     long long m_rowsRead = 0;
     long long m_roundTrips = 0;
     long long m_closedBytesSent = 0;

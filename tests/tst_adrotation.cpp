@@ -218,6 +218,45 @@ private Q_SLOTS:
         QVERIFY(recovers("column back"));
     }
 
+    // The server went away and came back while the program stood idle between rotations: the
+    // next rotation makes its connection again without a word and counts exactly once. A server
+    // that is still away, or one that answers with an error, still ends in an error.
+    void idleConnectionLossIsMadeGoodQuietly_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("orderly restart") << false;
+        QTest::newRow("killed and restarted") << true;
+    }
+    void idleConnectionLossIsMadeGoodQuietly() {
+        QFETCH(bool, killed);
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
+        Probe probe;
+        AdRotation rotation(serverParams(server), probe.params());
+        QVERIFY(rotation.rotate().shown);
+        QCOMPARE(counter(server, 1), 1);
+
+        if (killed)
+            server.kill();
+        else
+            server.stop();
+        QVERIFY(server.start());
+        const RotationResult back = rotation.rotate();
+        QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
+        QVERIFY(back.conn && back.shown);
+        QCOMPARE(rotation.link().quietReconnects(), 1);
+        QCOMPARE(counter(server, 1), 2);
+
+        // Away and not back: the quiet attempt fails, and the rotation says so.
+        server.stop();
+        const RotationResult away = rotation.rotate();
+        QVERIFY(!away.shown);
+        QVERIFY(!away.error.isEmpty() || !away.conn);
+        QVERIFY(server.start());
+        QVERIFY(rotation.rotate().shown);
+        QCOMPARE(counter(server, 1), 3);
+    }
+
     // A listener that never answers: the connect time-out ends the attempt, conn stays false.
     void silentServer() {
         QTcpServer silent;  // accepts into its backlog, never greets
