@@ -144,6 +144,25 @@ if edit and search and count and reset:
     check(count.name == str(ROWS), f"reset through the bus: hit count {count.name!r}")
     check(edit.queryText().getText(0, -1) == "", "reset empties the search field")
 
+# The viewer, opened with a real double click on the grid: its text is named.
+if grid:
+    x, y, w, h = grid.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + 80), str(y + 40), "click", "--repeat", "2", "--delay", "80", "1"], check=True)
+    viewer = wait_for(lambda: next((w for w in APP if w is not None and w.name == " Találat:"
+                                    and state(w, pyatspi.STATE_SHOWING)), None), 10)
+    if check(viewer is not None, "a double click on the grid opens the viewer"):
+        texts = [o for o in walk(viewer, []) if o.getRole() == pyatspi.ROLE_TEXT]
+        check([t.name for t in texts] == ["Jelentés"], f"the viewer's text is named Jelentés {[t.name for t in texts]!r}")
+        check(bool(texts) and texts[0].queryText().getText(0, -1).strip() != "", "the viewer's text holds the meaning")
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
+        wait_for(lambda: not state(viewer, pyatspi.STATE_SHOWING), 10)
+    # The mouse rests on the grid: the hint panel reads the grid's hint as its description.
+    if hint:
+        subprocess.run(["xdotool", "mousemove", str(x + 80), str(y + 60)], check=True)
+        wait_for(lambda: hint.description, 10)
+        check(hint.description == "Dupla klikk: aktuális tétel megtekintése.",
+              f"the hint panel describes the grid's hint ({hint.description!r})")
+
 # The advertisement strip's three lines: links with a Press action, opening the strip's address.
 strip_links = []
 for o in objects():
