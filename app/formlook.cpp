@@ -60,6 +60,9 @@ std::array<QLabel*, 2> FormLook::statusPanels(QStatusBar* bar) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
         if (i == 1) panel->setAlignment(Qt::AlignCenter);
+        // The hint panel is often empty; a screen reader still finds it by this name and reads
+        // the hint as its description (TForm1::setPanelText).
+        if (i == 0) panel->setAccessibleName(QStringLiteral("Tipp"));
         bar->addWidget(panel);
         panels[size_t(i)] = panel;
     }

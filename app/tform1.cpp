@@ -132,7 +132,9 @@ QString TForm1::panelText(int panel) const {
 }
 
 void TForm1::setPanelText(int panel, const QString& text) {
-    m_panels.at(size_t(panel))->setText(text);
+    QLabel* label = m_panels.at(size_t(panel));
+    label->setText(text);
+    if (panel == 0) label->setAccessibleDescription(text);
 }
 
 void TForm1::applyHint(const QString& hint) {

@@ -156,8 +156,11 @@ QVariant LexiconModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LexiconModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Vertical)
+    // The indicator column shows no text; a screen reader names it.
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::AccessibleTextRole) return QStringLiteral("Sorjelölő");
         return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    }
     if (role == Qt::DisplayRole) {
         return section == kColumnTerm ? QStringLiteral("Kifejezés") : QStringLiteral("Jelentés");
     }
