@@ -382,7 +382,10 @@ private Q_SLOTS:
 
         QRandomGenerator rng(14);
         LexiconModel model(nullptr, 4);
-        const int texts = 3000;
+        // Three thousand by default; the sanitizer build, many times slower, runs fewer.
+        const int texts = qEnvironmentVariableIntValue("QUENDRA_FOLD_TEXTS") > 0
+                              ? qEnvironmentVariableIntValue("QUENDRA_FOLD_TEXTS")
+                              : 3000;
         int withHits = 0, forgivingOnly = 0;
         for (int i = 0; i < texts; ++i) {
             const QString text = generate(rng, words);
