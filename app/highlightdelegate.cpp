@@ -1,0 +1,52 @@
+#include "highlightdelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+
+const QColor HighlightDelegate::kColour(255, 255, 0);
+
+HighlightDelegate::HighlightDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void HighlightDelegate::setHighlighter(const MatchHighlighter& highlighter) {
+    m_highlighter = highlighter;
+}
+
+QList<MatchSpan> HighlightDelegate::spansFor(const QModelIndex& index) const {
+    if (!m_enabled || m_highlighter.isEmpty()) return {};
+    return m_highlighter.spans(index.data(Qt::DisplayRole).toString());
+}
+
+void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const QList<MatchSpan> spans = spansFor(index);
+    if (spans.isEmpty()) return QStyledItemDelegate::paint(painter, option, index);
+
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    // The text rectangle and margin the style itself lays the text out in, so the marks sit
+    // under the very glyphs it draws (left-aligned, one line: the grid does not wrap).
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                               .adjusted(margin, 0, -margin, 0);
+    const QFontMetrics& fm = opt.fontMetrics;
+    const QString& text = opt.text;
+    const int top = textRect.top() + (textRect.height() - fm.height()) / 2;
+
+    // Behind the text, under the cell's own painting: a selected cell keeps its selection look.
+    painter->save();
+    painter->setClipRect(textRect.intersected(opt.rect));
+    int x = textRect.left();
+    int at = 0;
+    for (const MatchSpan& s : spans) {
+        if (x > textRect.right()) break;
+        x += fm.horizontalAdvance(text.mid(at, s.start - at));
+        const int w = fm.horizontalAdvance(text.mid(s.start, s.length));
+        painter->fillRect(QRect(x, top, w, fm.height()), kColour);
+        x += w;
+        at = s.start + s.length;
+    }
+    painter->restore();
+    QStyledItemDelegate::paint(painter, option, index);
+}

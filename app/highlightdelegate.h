@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+#include "matchhighlighter.h"
+
+// Paints the grid's cells as the default delegate does, with the parts the last search matched
+// on a highlight colour behind the text. Cells without a match take the default path unchanged.
+class HighlightDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static const QColor kColour;
+
+    explicit HighlightDelegate(QObject* parent = nullptr);
+
+    void setHighlighter(const MatchHighlighter& highlighter);
+    const MatchHighlighter& highlighter() const { return m_highlighter; }
+    // Off, the cells are painted exactly as without this delegate (for the bench's baseline).
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+
+    // The spans marked in a cell's shown text: what paint() highlights.
+    QList<MatchSpan> spansFor(const QModelIndex& index) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    MatchHighlighter m_highlighter;
+    bool m_enabled = true;
+};
