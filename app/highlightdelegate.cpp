@@ -33,6 +33,10 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QFontMetrics& fm = opt.fontMetrics;
     const QString& text = opt.text;
     const int top = textRect.top() + (textRect.height() - fm.height()) / 2;
+    // A text cut short with "…" keeps its marks only on the characters still shown.
+    qsizetype visible = text.size();
+    if (opt.textElideMode == Qt::ElideRight && fm.horizontalAdvance(text) > textRect.width())
+        visible = fm.elidedText(text, Qt::ElideRight, textRect.width()).size() - 1;
 
     // Behind the text, under the cell's own painting: a selected cell keeps its selection look.
     painter->save();
@@ -40,9 +44,10 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     int x = textRect.left();
     int at = 0;
     for (const MatchSpan& s : spans) {
-        if (x > textRect.right()) break;
+        if (x > textRect.right() || s.start >= visible) break;
         x += fm.horizontalAdvance(text.mid(at, s.start - at));
-        const int w = fm.horizontalAdvance(text.mid(s.start, s.length));
+        const int w =
+            fm.horizontalAdvance(text.mid(s.start, qMin<qsizetype>(s.length, visible - s.start)));
         painter->fillRect(QRect(x, top, w, fm.height()), kColour);
         x += w;
         at = s.start + s.length;

@@ -122,7 +122,7 @@ private Q_SLOTS:
             QCOMPARE(offer(form)->text(),
                      QStringLiteral("Nincs találat; ékezet és kis/nagybetű nélkül: %1")
                          .arg(forgivingHits));
-            QCOMPARE(QApplication::focusWidget(), offer(form));
+            QCOMPARE(form.focusWidget(), offer(form));
         } else if (hits == 0) {
             QCOMPARE(countLine(form)->text(), QStringLiteral("Nincs találat"));
         } else {

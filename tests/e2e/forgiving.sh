@@ -29,10 +29,11 @@ MENU=$((HEIGHT - 663))
 TABS=${E2E_TAB_ROW:-24}
 PAGE_TOP=$((MENU + 120 + TABS))
 
-# count_colour COLOUR: pixels of that exact colour inside the page control, as the screen shows it
+# count_colour COLOUR [FUZZ]: pixels of that colour inside the page control, as the screen shows
+# it (text is smoothed: its colour needs some leeway, the marks' fill none)
 count_colour() {
   import -window "$WIN" "$E2E_TMP/win.png" 2>/dev/null || e2e_fail "cannot grab the window"
-  convert "$E2E_TMP/win.png" -crop "681x$((514 - TABS))+8+$PAGE_TOP" +repage \
+  convert "$E2E_TMP/win.png" -crop "681x$((514 - TABS))+8+$PAGE_TOP" +repage -fuzz "${2:-0}%" \
     -fill black +opaque "$1" -fill white -opaque "$1" -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 
@@ -82,7 +83,7 @@ e2e_ok "the viewer highlights the matched parts ($v pixels)"
 # 3: a written search with no hits anywhere: "Nincs találat", no offer (nothing in link blue).
 search qqqxqqq yes   # unticks the box
 e2e_shot "none"
-[ "$(count_colour "$LINK")" -eq 0 ] || e2e_fail "an offer stands where the forgiving search finds nothing"
+[ "$(count_colour "$LINK" 30)" -eq 0 ] || e2e_fail "an offer stands where the forgiving search finds nothing"
 [ "$(count_colour "$HIGHLIGHT")" -eq 0 ] || e2e_fail "marks without hits"
 e2e_ok "no hits in either mode: no offer"
 
@@ -90,7 +91,7 @@ e2e_ok "no hits in either mode: no offer"
 # focus; Enter runs it.
 search kozepkori no
 e2e_shot "offer"
-l=$(count_colour "$LINK")
+l=$(count_colour "$LINK" 30)
 [ "$l" -gt 20 ] || e2e_fail "no offer after a written search without hits ($l pixels)"
 [ "$(count_colour "$HIGHLIGHT")" -eq 0 ] || e2e_fail "marks in an empty grid"
 xdotool key Return
