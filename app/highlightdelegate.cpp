@@ -9,11 +9,19 @@ HighlightDelegate::HighlightDelegate(QObject* parent) : QStyledItemDelegate(pare
 
 void HighlightDelegate::setHighlighter(const MatchHighlighter& highlighter) {
     m_highlighter = highlighter;
+    m_cache.clear();
 }
 
 QList<MatchSpan> HighlightDelegate::spansFor(const QModelIndex& index) const {
     if (!m_enabled || m_highlighter.isEmpty()) return {};
-    return m_highlighter.spans(index.data(Qt::DisplayRole).toString());
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    const quint64 key = (quint64(quint32(index.row())) << 8) | quint64(quint8(index.column()));
+    const auto hit = m_cache.constFind(key);
+    if (hit != m_cache.cend() && hit->shown == shown) return hit->spans;
+    if (m_cache.size() > 4096) m_cache.clear();
+    QList<MatchSpan> spans = m_highlighter.spans(shown);
+    m_cache.insert(key, Marked{shown, spans});
+    return spans;
 }
 
 void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include "matchhighlighter.h"
@@ -26,6 +27,13 @@ public:
                const QModelIndex& index) const override;
 
 private:
+    struct Marked {
+        QString shown;
+        QList<MatchSpan> spans;
+    };
     MatchHighlighter m_highlighter;
     bool m_enabled = true;
+    // Scrolling repaints the same cells frame after frame: their spans are kept, by cell, with
+    // the text they were found in. Emptied by every new search and when it grows large.
+    mutable QHash<quint64, Marked> m_cache;
 };

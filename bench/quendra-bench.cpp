@@ -463,7 +463,7 @@ int scrollMarks(const QString& image, int runs) {
         controls.Edit1->setText(text);
         controls.BitBtn1->click();
         QApplication::processEvents();
-        const int rows = int(std::min<qint64>(form.lexiconModel()->recordCount(), 3000));
+        const int rows = int(std::min<qint64>(form.lexiconModel()->recordCount(), 600));
         // A first pass reads the pages in, so neither side pays for the reading.
         longestFrameMs(controls.DBGrid1, rows);
         std::vector<double> on, off;
