@@ -30,7 +30,10 @@ private:
     struct Marked {
         QString shown;
         QList<MatchSpan> spans;
+        int laidOutWidth = -1;        // the text width the runs below were measured for
+        QList<QPair<int, int>> runs;  // x offset and width of every mark, in pixels
     };
+    const Marked* marked(const QModelIndex& index) const;
     MatchHighlighter m_highlighter;
     bool m_enabled = true;
     // Scrolling repaints the same cells frame after frame: their spans are kept, by cell, with
