@@ -15,7 +15,9 @@
 #include "errorbox.h"
 #include "exitquestion.h"
 #include "formlook.h"
+#include "highlightdelegate.h"
 #include "lexiconmodel.h"
+#include "resultline.h"
 #include "statustext.h"
 #include "tform2.h"
 #include "ui_aboutpage.h"
@@ -39,6 +41,8 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
       m_ui(std::make_unique<Ui::TForm1>()) {
     m_ui->setupUi(this);
     m_ui->DBGrid1->setModel(m_lexicon.model());  // first: the look sizes the model's columns
+    m_marks = new HighlightDelegate(m_ui->DBGrid1);
+    m_ui->DBGrid1->setItemDelegate(m_marks);
     FormLook::mainWindow(this, *m_ui);
     m_panels = FormLook::statusPanels(m_ui->StatusBar1);
     setFixedSize(m_ui->Client->width(), menuBar()->sizeHint().height() + kClientHeight);
@@ -47,6 +51,8 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
     wireGrid();
     bind(m_ui->BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
     bind(m_ui->BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
+    bind(m_ui->ResultLine1, &ResultLine::offerTaken, &TForm1::takeForgivingOffer);
+    m_ui->ResultLine1->offerButton()->setStatusTip(m_ui->CheckBox1->statusTip());
     bind(m_ui->GroupBox1, &AdStrip::lineClicked, &TForm1::Label17Click);
     bind(m_ui->GroupBox1, &AdStrip::frameClicked, &TForm1::Label6Click);
     // The About page is made when it is first shown: its large fonts cost start-up time.
@@ -260,21 +266,46 @@ void TForm1::Timer1Timer() {
 
 void TForm1::BitBtn1Click() {
     BusyCursor busy;
-    m_lexicon.search(m_ui->Edit1->text());
+    const QString text = m_ui->Edit1->text();
+    const SearchMode mode =
+        m_ui->CheckBox1->isChecked() ? SearchMode::Forgiving : SearchMode::Written;
+    m_lexicon.search(text, mode);
     showList();
+    showSearchResult(mode, text);
+}
+
+// The result page's own line, and the marks of this search in the grid and the viewer.
+void TForm1::showSearchResult(SearchMode mode, const QString& text) {
+    m_marks->setHighlighter(MatchHighlighter(mode, text));
+    m_ui->DBGrid1->viewport()->update();
+    const qint64 hits = m_lexicon.count();
+    std::optional<qint64> offer;
+    if (hits == 0 && mode == SearchMode::Written) offer = m_lexicon.forgivingCount(text);
+    m_ui->ResultLine1->showSearch(hits, offer);
+    // One key takes the offer: it has the focus while it stands there.
+    if (m_ui->ResultLine1->offerShown()) m_ui->ResultLine1->offerButton()->setFocus();
+}
+
+// The same text again, forgiving accents and case, as if the box had been ticked by hand.
+void TForm1::takeForgivingOffer() {
+    m_ui->CheckBox1->setChecked(true);
+    BitBtn1Click();
 }
 
 void TForm1::BitBtn2Click() {
     BusyCursor busy;
     m_lexicon.reset();
     m_ui->Edit1->clear();
+    m_marks->setHighlighter(MatchHighlighter());
+    m_ui->ResultLine1->showFullList();
     showList();
 }
 
 void TForm1::DBGrid1DblClick() {
     const QModelIndex current = m_ui->DBGrid1->currentIndex();
     const int row = current.isValid() ? current.row() : -1;
-    viewer()->showEntry(m_lexicon.model()->term(row), m_lexicon.model()->meaning(row));
+    viewer()->showEntry(m_lexicon.model()->term(row), m_lexicon.model()->meaning(row),
+                        m_marks->highlighter());
 }
 
 void TForm1::Label5Click() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "lexiconsession.h"
+#include "matchhighlighter.h"
 #include "settings.h"
 
 class QLabel;
@@ -15,6 +16,7 @@ class AdRotator;
 struct RotationResult;
 class LexiconModel;
 class TForm2;
+class HighlightDelegate;
 namespace Ui {
 class TForm1;
 class AboutPage;
@@ -39,6 +41,7 @@ public:
     LexiconModel* lexiconModel() const { return m_lexicon.model(); }
     const LexiconStore& lexiconStore() const { return m_lexicon.store(); }
     AdRotator* adRotator() const { return m_ads.get(); }
+    HighlightDelegate* highlightDelegate() const { return m_marks; }
     // True when the advertisement worker was stuck at exit: the process must end without
     // waiting for it.
     bool adWorkerAbandoned() const;
@@ -55,6 +58,7 @@ public:
     void Timer1Timer();
     void BitBtn1Click();
     void BitBtn2Click();
+    void takeForgivingOffer();
     void DBGrid1DblClick();
     void Kilps1Click();
     void Label5Click();
@@ -87,6 +91,7 @@ private:
     void wireGrid();
     void buildAboutPage();
     void showList();
+    void showSearchResult(SearchMode mode, const QString& text);
     TForm2* viewer();
     void setPanelText(int panel, const QString& text);
     void applyHint(const QString& hint);
@@ -103,6 +108,7 @@ private:
     QTimer* m_clock;                         // Timer1
     QTimer* m_rotation;                      // Timer2
     TForm2* m_viewer = nullptr;              // Form2, made on first use
+    HighlightDelegate* m_marks;              // the grid's painter of matched parts
     std::array<QLabel*, 2> m_panels{};
     bool m_adErrorShown = false;
     QString m_lastHint;

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "fonts.h"
+#include "highlightdelegate.h"
 #include "ui_tform2.h"
 
 TForm2::TForm2(QWidget* parent)
@@ -18,12 +19,58 @@ TForm2::TForm2(QWidget* parent)
 
 TForm2::~TForm2() = default;
 
-void TForm2::showEntry(const QString& term, const QString& meaning) {
+namespace {
+
+// The heading with its marks: the entry's own text escaped piece by piece, so nothing in it can
+// act as markup; only the mark spans are ours.
+QString markedHeading(const QString& term, const QList<MatchSpan>& spans) {
+    QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+    int at = 0;
+    for (const MatchSpan& s : spans) {
+        html += term.mid(at, s.start - at).toHtmlEscaped();
+        html += QStringLiteral("<span style=\"background-color:%1\">")
+                    .arg(HighlightDelegate::kColour.name());
+        html += term.mid(s.start, s.length).toHtmlEscaped();
+        html += QStringLiteral("</span>");
+        at = s.start + s.length;
+    }
+    html += term.mid(at).toHtmlEscaped();
+    return html + QStringLiteral("</span>");
+}
+
+}  // namespace
+
+void TForm2::fill(const QString& term, const QString& meaning, const MatchHighlighter& marks) {
     m_ui->Panel1->clear();
     m_ui->Memo1->clear();
-    m_ui->Panel1->setText(term);
+    m_ui->Memo1->setExtraSelections({});
+    const QList<MatchSpan> termSpans = marks.spans(term);
+    if (termSpans.isEmpty()) {
+        m_ui->Panel1->setTextFormat(Qt::PlainText);
+        m_ui->Panel1->setText(term);
+    } else {
+        m_ui->Panel1->setTextFormat(Qt::RichText);
+        m_ui->Panel1->setText(markedHeading(term, termSpans));
+    }
     m_ui->Memo1->appendPlainText(meaning);
+    // Marks as extra selections: the document keeps the plain text, only its look changes.
+    QList<QTextEdit::ExtraSelection> selections;
+    QTextCharFormat look;
+    look.setBackground(HighlightDelegate::kColour);
+    for (const MatchSpan& s : marks.spans(meaning)) {
+        QTextEdit::ExtraSelection sel;
+        sel.cursor = QTextCursor(m_ui->Memo1->document());
+        sel.cursor.setPosition(s.start);
+        sel.cursor.setPosition(s.start + s.length, QTextCursor::KeepAnchor);
+        sel.format = look;
+        selections.append(sel);
+    }
+    m_ui->Memo1->setExtraSelections(selections);
     m_ui->Memo1->moveCursor(QTextCursor::Start);
+}
+
+void TForm2::showEntry(const QString& term, const QString& meaning, const MatchHighlighter& marks) {
+    fill(term, meaning, marks);
     exec();
 }
 

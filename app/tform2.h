@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <memory>
 
+#include "matchhighlighter.h"
+
 namespace Ui {
 class TForm2;
 }
@@ -18,8 +20,12 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
-    // Clears the viewer, fills it with one entry and runs it modally.
-    void showEntry(const QString& term, const QString& meaning);
+    // Clears the viewer, fills it with one entry and runs it modally. The parts marks finds
+    // (the search that listed the entry) are highlighted in the heading and the text.
+    void showEntry(const QString& term, const QString& meaning,
+                   const MatchHighlighter& marks = MatchHighlighter());
+    // The filling alone, without running the window.
+    void fill(const QString& term, const QString& meaning, const MatchHighlighter& marks);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,8 @@
 //   quendra-bench forgiving DB RUNS                  forgiving vs written search, and the
 //                                                    SQL-function way beside them
 //   quendra-bench foldtable-cost DB RUNS             what the folded table adds to the image
+//   quendra-bench scroll-marks DB RUNS               longest frame scrolling the grid, matches
+//                                                    highlighted vs not highlighted
 //   quendra-bench memory DB                          one process per lexicon; prints
 //                                                    "rss-startup KB rss-end KB"
 //   quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +37,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -52,6 +56,7 @@
 #include "adrotator.h"
 #include "foldedtable.h"
 #include "foldsqlfunction.h"
+#include "highlightdelegate.h"
 #include "lexiconmodel.h"
 #include "lexiconstore.h"
 #include "settings.h"
@@ -427,6 +432,58 @@ long currentRssKb() {
     return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+// ---- scrolling with highlighted matches ---------------------------------------------------
+
+// The longest frame of one pass: the grid scrolled three rows at a time (one wheel notch) over
+// the first `rows` rows, every step painted at once.
+double longestFrameMs(QTableView* grid, int rows) {
+    QScrollBar* bar = grid->verticalScrollBar();
+    double worst = 0;
+    bar->setValue(0);
+    grid->viewport()->repaint();
+    for (int r = 0; r < rows && bar->value() < bar->maximum(); r += 3) {
+        bar->setValue(r);
+        const qint64 t0 = monotonicNs();
+        grid->viewport()->repaint();
+        worst = std::max(worst, (monotonicNs() - t0) / 1e6);
+    }
+    return worst;
+}
+
+int scrollMarks(const QString& image, int runs) {
+    OfflineWindow window(image);
+    if (!window.ok()) return 1;
+    TForm1& form = *window.form;
+    const Controls controls(form);
+    form.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    HighlightDelegate* marks = form.highlightDelegate();
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("forgiving, many hits"), QStringLiteral("us")},
+        {QStringLiteral("forgiving, accented"), QStringLiteral("kozepkor")}};
+    for (const auto& [label, text] : texts) {
+        controls.Edit1->setText(text);
+        controls.BitBtn1->click();
+        QApplication::processEvents();
+        const int rows = int(std::min<qint64>(form.lexiconModel()->recordCount(), 600));
+        // A first pass reads the pages in, so neither side pays for the reading.
+        longestFrameMs(controls.DBGrid1, rows);
+        std::vector<double> on, off;
+        for (int i = 0; i < runs; ++i) {
+            marks->setEnabled(true);
+            on.push_back(longestFrameMs(controls.DBGrid1, rows));
+            marks->setEnabled(false);
+            off.push_back(longestFrameMs(controls.DBGrid1, rows));
+        }
+        marks->setEnabled(true);
+        row(QStringLiteral("longest frame scrolling %1 rows, %2 (\"%3\"), highlighted vs plain")
+                .arg(rows)
+                .arg(label)
+                .arg(text),
+            median(on), median(off), QStringLiteral("ms"), QStringLiteral("≤ 1.2×"));
+    }
+    return 0;
+}
+
 int memory(const QString& image) {
     OfflineWindow window(image);
     if (!window.ok()) return 1;
@@ -618,6 +675,8 @@ int main(int argc, char* argv[]) {
     if (a.size() >= 4 && a[1] == QLatin1String("foldtable-cost"))
         return foldtableCost(a[2], a[3].toInt());
     if (a.size() >= 3 && a[1] == QLatin1String("memory")) return memory(a[2]);
+    if (a.size() >= 4 && a[1] == QLatin1String("scroll-marks"))
+        return scrollMarks(a[2], a[3].toInt());
     if (a.size() >= 4 && a[1] == QLatin1String("rotations")) return rotations(a[2], a[3].toInt());
     if (a.size() >= 4 && a[1] == QLatin1String("rotation"))
         return rotationCost(a[2], a[3].toInt(), a.size() > 4 && a[4] == QLatin1String("whole"));

@@ -21,8 +21,8 @@ LexiconStore::Result LexiconSession::start(const QString& dir) {
     return LexiconStore::Result::Ok;
 }
 
-void LexiconSession::search(const QString& text) {
-    if (!m_model->open(m_store.database(), LexiconQuery::search(text)))
+void LexiconSession::search(const QString& text, SearchMode mode) {
+    if (!m_model->open(m_store.database(), LexiconQuery::search(text, mode)))
         throw QuendraError(QStringLiteral("A keresés nem hajtható végre: ") + m_model->lastError());
 }
 
@@ -34,6 +34,11 @@ void LexiconSession::reset() {
 void LexiconSession::shutdown() {
     release();
     m_store.removeFile();
+}
+
+std::optional<qint64> LexiconSession::forgivingCount(const QString& text) const {
+    return LexiconQuery::count(m_store.database(),
+                               LexiconQuery::search(text, SearchMode::Forgiving));
 }
 
 qint64 LexiconSession::count() const {

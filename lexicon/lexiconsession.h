@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "lexiconstore.h"
+#include "searchmode.h"
 
 class LexiconModel;
 
@@ -23,8 +25,12 @@ public:
     // Writes the lexicon out into dir, connects and lists every entry. Ok, or the step that
     // failed (QueryFailed when the rows cannot be listed).
     LexiconStore::Result start(const QString& dir);
-    // Lists the entries whose term or meaning contains text. Throws QuendraError on failure.
-    void search(const QString& text);
+    // Lists the entries whose term or meaning contains text, compared as mode says. Throws
+    // QuendraError on failure.
+    void search(const QString& text, SearchMode mode = SearchMode::Written);
+    // How many entries the forgiving search for text would list, without listing them; nothing
+    // when it cannot be counted (the offer is then left out).
+    std::optional<qint64> forgivingCount(const QString& text) const;
     // Lists every entry again. Throws QuendraError on failure.
     void reset();
     // Closes the rows and the connection and removes the file. Safe to call more than once.
