@@ -73,7 +73,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -87,6 +86,8 @@ private:
     void wireGrid();
     void buildAboutPage();
     void showList();
+    void showPage(int index);
+    QString hintUnderMouse() const;
     TForm2* viewer();
     void setPanelText(int panel, const QString& text);
     void applyHint(const QString& hint);

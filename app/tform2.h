@@ -20,6 +20,10 @@ public:
 
     // Clears the viewer, fills it with one entry and runs it modally.
     void showEntry(const QString& term, const QString& meaning);
+    QString heading() const;
+    // The heading's font at its largest, and the room a term has in it.
+    static QFont headingFont();
+    QSize headingArea() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
