@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableView>
 
 GridKeys::GridKeys(QTableView* grid) : QObject(grid), m_grid(grid) {
@@ -16,6 +17,7 @@ GridKeys::GridKeys(QTableView* grid) : QObject(grid), m_grid(grid) {
 }
 
 bool GridKeys::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_grid->viewport() && e->type() == QEvent::Paint) keepColumnAtLeft();
     if (e->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         emit viewRequested();
@@ -49,6 +51,19 @@ bool GridKeys::key(QKeyEvent* e) {
         default:
             return false;
     }
+}
+
+// The view scrolls by whole columns, but at the scroll bar's last step it aligns the right
+// edge of the last column with its own: for a meaning column thousands of pixels wide that
+// shows the blank far end of every row, titles included. The column the scroll bar is on is
+// shown from its left edge instead, before anything is drawn.
+void GridKeys::keepColumnAtLeft() {
+    if (m_grid->horizontalScrollMode() != QAbstractItemView::ScrollPerItem) return;
+    QHeaderView* titles = m_grid->horizontalHeader();
+    const int column = titles->logicalIndex(m_grid->horizontalScrollBar()->value());
+    if (column < 0) return;
+    const int left = titles->sectionPosition(column);
+    if (titles->offset() != left) titles->setOffset(left);
 }
 
 // The next control along the tab order that can take the focus, outside the grid.

@@ -9,7 +9,7 @@ class QTableView;
 // anywhere on it (cells, titles, the indicator column, the corner, the space below the rows)
 // and Enter on a row ask for the viewer; Home and End go to the first and last entry; Ctrl+Tab
 // and Ctrl+Shift+Tab leave the grid for the next or previous control (Tab alone moves between
-// cells).
+// cells). It also keeps the column the grid is scrolled to shown from its left edge.
 class GridKeys : public QObject {
     Q_OBJECT
 public:
@@ -24,5 +24,6 @@ protected:
 private:
     bool key(QKeyEvent* event);
     void leave(bool forward);
+    void keepColumnAtLeft();
     QTableView* m_grid;
 };
