@@ -165,10 +165,12 @@ private Q_SLOTS:
         WorkDir wd;
         TForm1 form(offlineSettings());
         form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
         const int total = grid->model()->rowCount();
         for (int r : {total - 1, total / 2}) {
             grid->setCurrentIndex(grid->model()->index(r, LexiconModel::kColumnMeaning));
+            grid->viewport()->repaint();  // as it is drawn
             QCOMPARE(grid->horizontalHeader()->offset(),
                      grid->horizontalHeader()->sectionPosition(LexiconModel::kColumnMeaning));
             QVERIFY(grid->verticalScrollBar()->value() > 0);
