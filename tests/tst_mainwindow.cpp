@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
-#include <QHeaderView>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
