@@ -1,7 +1,10 @@
 #include "errorbox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace ErrorBox {
 
@@ -20,10 +23,24 @@ QString text(const QString& error) {
 
 namespace {
 
+// Room for a title bar's icon and its three buttons beside the caption.
+constexpr int kTitleBarRoom = 160;
+
 // The text may come from a server or a file: as rich text a link in it would open past the
 // link rule and an image in it would be read from any path while the box is laid out.
 void showPlain(QMessageBox& box) {
     box.setTextFormat(Qt::PlainText);
+    // A short message would make a box narrower than its own title bar needs: the window
+    // manager then cuts the caption down to a few letters. The title bar's font is larger and
+    // bolder than the box's, and its buttons take room too.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont title = box.font();
+        title.setBold(true);
+        title.setPointSizeF(title.pointSizeF() * 1.5);
+        const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 

@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "errorbox.h"
 #include "exitquestion.h"
 #include "formlook.h"
+#include "gridkeys.h"
 #include "highlightdelegate.h"
 #include "lexiconmodel.h"
 #include "resultline.h"
@@ -50,6 +52,8 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
     wireMenu();
     wireGrid();
     bind(m_ui->BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
+    // Enter in the search box searches, as the button does.
+    bind(m_ui->Edit1, &QLineEdit::returnPressed, &TForm1::BitBtn1Click);
     bind(m_ui->BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
     bind(m_ui->ResultLine1, &ResultLine::offerTaken, &TForm1::takeForgivingOffer);
     m_ui->ResultLine1->offerButton()->setStatusTip(m_ui->CheckBox1->statusTip());
@@ -98,13 +102,40 @@ void TForm1::wireMenu() {
     connect(menuBar(), &QMenuBar::hovered, this, [this](QAction* a) { applyHint(a->statusTip()); });
     // Closing the menu takes an empty hint.
     connect(menu, &QMenu::aboutToHide, this, [this] { applyHint(QString()); });
+    // F10 opens the menu as Alt+L does.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this,
+            [this, menu] { menuBar()->setActiveAction(menu->menuAction()); });
+    // Ctrl+PgDn / Ctrl+PgUp turn the pages from anywhere in the window, the grid included.
+    const std::pair<QKeyCombination, int> turns[] = {{Qt::CTRL | Qt::Key_PageDown, 1},
+                                                     {Qt::CTRL | Qt::Key_PageUp, -1}};
+    for (const auto& [keys, step] : turns) {
+        auto* turn = new QShortcut(QKeySequence(keys), this);
+        connect(turn, &QShortcut::activated, this, [this, step = step] {
+            const int n = m_ui->PageControl1->count();
+            showPage((m_ui->PageControl1->currentIndex() + step + n) % n);
+        });
+    }
 }
 
 void TForm1::wireGrid() {
-    QTableView* grid = m_ui->DBGrid1;
-    for (QWidget* w : {grid->viewport(), static_cast<QWidget*>(grid->horizontalHeader()),
-                       static_cast<QWidget*>(grid->verticalHeader())})
-        w->installEventFilter(this);
+    bind(new GridKeys(m_ui->DBGrid1), &GridKeys::viewRequested, &TForm1::DBGrid1DblClick);
+}
+
+// A page turned by the keyboard or the menu: its first control takes the focus, so that the
+// keys go on where the eyes are.
+void TForm1::showPage(int index) {
+    m_ui->PageControl1->setCurrentIndex(index);
+    if (index == 0) m_ui->DBGrid1->setFocus(Qt::OtherFocusReason);
+    if (index == 1) m_ui->Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+// The hint of the control under the mouse in this window, or nothing.
+QString TForm1::hintUnderMouse() const {
+    QWidget* w = QApplication::widgetAt(QCursor::pos());
+    if (!w || w->window() != this) return QString();
+    while (w && w != this && w->statusTip().isEmpty()) w = w->parentWidget();
+    return w ? w->statusTip() : QString();
 }
 
 void TForm1::buildAboutPage() {
@@ -153,24 +184,18 @@ bool TForm1::event(QEvent* e) {
     if (e->type() == QEvent::StatusTip) {
         // While a modal box is up the mouse has not really left the control under it; the
         // text a handler put into the panel (the exit question's) must stay.
-        if (!QApplication::activeModalWidget()) applyHint(static_cast<QStatusTipEvent*>(e)->tip());
+        if (QApplication::activeModalWidget()) return true;
+        QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        // The menu bar keeps its title lit after Escape closed the menu and repeats the
+        // menu's hint; the mouse is elsewhere, and its control's hint is what counts.
+        QMenu* menu = m_ui->Lehetsgek1;
+        if (tip == menu->statusTip() && !menu->isVisible() &&
+            !menuBar()->rect().contains(menuBar()->mapFromGlobal(QCursor::pos())))
+            tip = hintUnderMouse();
+        applyHint(tip);
         return true;
     }
     return QMainWindow::event(e);
-}
-
-// Watches the grid's cells and both its headers: a left double click on any of them views
-// the current row.
-bool TForm1::eventFilter(QObject* watched, QEvent* e) {
-    const QTableView* grid = m_ui->DBGrid1;
-    const bool onGrid = watched == grid->viewport() || watched == grid->horizontalHeader() ||
-                        watched == grid->verticalHeader();
-    if (onGrid && e->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        run(&TForm1::DBGrid1DblClick);
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, e);
 }
 
 void TForm1::setVisible(bool visible) {
@@ -241,8 +266,13 @@ void TForm1::failStartup(LexiconStore::Result result) {
 // the first row current.
 void TForm1::showList() {
     m_ui->Label12->setText(QString::number(m_lexicon.count()));
-    m_ui->PageControl1->setCurrentIndex(0);
-    m_ui->DBGrid1->setCurrentIndex(m_lexicon.model()->index(0, 0));
+    QTableView* grid = m_ui->DBGrid1;
+    showPage(0);
+    // The first row at the top, current and selected, however far the last list was scrolled.
+    const QModelIndex first = m_lexicon.model()->index(0, 0);
+    grid->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    grid->verticalScrollBar()->setValue(0);
+    grid->horizontalScrollBar()->setValue(0);
 }
 
 TForm2* TForm1::viewer() {
@@ -251,10 +281,10 @@ TForm2* TForm1::viewer() {
 }
 
 void TForm1::Lexikon1Click() {
-    m_ui->PageControl1->setCurrentIndex(0);
+    showPage(0);
 }
 void TForm1::Keress1Click() {
-    m_ui->PageControl1->setCurrentIndex(1);
+    showPage(1);
 }
 void TForm1::Bemutatkozs1Click() {
     m_ui->PageControl1->setCurrentIndex(2);

@@ -77,7 +77,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -92,6 +91,8 @@ private:
     void buildAboutPage();
     void showList();
     void showSearchResult(SearchMode mode, const QString& text);
+    void showPage(int index);
+    QString hintUnderMouse() const;
     TForm2* viewer();
     void setPanelText(int panel, const QString& text);
     void applyHint(const QString& hint);

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "fonts.h"
+#include "headingfit.h"
 #include "highlightdelegate.h"
 #include "ui_tform2.h"
 
@@ -13,11 +14,22 @@ TForm2::TForm2(QWidget* parent)
       m_ui(std::make_unique<Ui::TForm2>()) {
     m_ui->setupUi(this);
     setFont(Fonts::tahoma(11));
-    m_ui->Panel1->setFont(Fonts::tahoma(15, Fonts::Bold | Fonts::Italic));
+    m_ui->Panel1->setFont(headingFont());
+    m_ui->Panel1->setWordWrap(true);
     m_ui->Memo1->setFont(Fonts::tahoma(15));
 }
 
 TForm2::~TForm2() = default;
+
+QFont TForm2::headingFont() {
+    return Fonts::tahoma(15, Fonts::Bold | Fonts::Italic);
+}
+
+// The heading's room inside its frame, less a margin for the overhang of italic letters.
+QSize TForm2::headingArea() const {
+    const int frame = m_ui->Panel1->frameWidth();
+    return QSize(maximumWidth() - 2 * frame - 8, m_ui->Panel1->maximumHeight() - 2 * frame);
+}
 
 namespace {
 
@@ -44,6 +56,8 @@ void TForm2::fill(const QString& term, const QString& meaning, const MatchHighli
     m_ui->Panel1->clear();
     m_ui->Memo1->clear();
     m_ui->Memo1->setExtraSelections({});
+    // A long term wraps to a second line, or takes a smaller font: it is never clipped.
+    m_ui->Panel1->setFont(HeadingFit::font(headingFont(), term, headingArea()));
     const QList<MatchSpan> termSpans = marks.spans(term);
     if (termSpans.isEmpty()) {
         m_ui->Panel1->setTextFormat(Qt::PlainText);

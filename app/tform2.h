@@ -26,6 +26,9 @@ public:
                    const MatchHighlighter& marks = MatchHighlighter());
     // The filling alone, without running the window.
     void fill(const QString& term, const QString& meaning, const MatchHighlighter& marks);
+    // The heading's font at its largest, and the room a term has in it.
+    static QFont headingFont();
+    QSize headingArea() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -492,9 +492,12 @@ int memory(const QString& image) {
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
     const long atStart = peakRssKb();
     LexiconModel* model = form.lexiconModel();
-    while (model->canFetchMore(QModelIndex())) {
-        controls.DBGrid1->scrollToBottom();
-        QApplication::processEvents();
+    // The whole list from top to bottom in 2,000 jumps of the scroll bar, each page on the way
+    // drawn, then the last entry.
+    QScrollBar* bar = controls.DBGrid1->verticalScrollBar();
+    for (int step = 0; step <= 2000; ++step) {
+        bar->setValue(int(qint64(bar->maximum()) * step / 2000));
+        controls.DBGrid1->viewport()->repaint();
     }
     controls.DBGrid1->scrollToBottom();
     controls.DBGrid1->viewport()->repaint();

@@ -33,18 +33,18 @@ bool LexiconModel::open(const QSqlDatabase& db, const LexiconQuery& query) {
         ok = m_pageQuery.prepare(m_query->pageStatement(kPageSize));
         if (!ok) m_error = m_pageQuery.lastError().text();
     }
+    // The first page is read now: a statement that cannot run fails here, not in the view.
+    if (ok && m_total > 0) ok = rowAt(0) != nullptr || m_error.isEmpty();
+    if (ok) ok = m_error.isEmpty();
     m_open = ok;
-    m_atEnd = !ok;
-    if (!ok) {
-        m_total = 0;
-        m_pageQuery = QSqlQuery();
-        m_query.reset();
+    if (ok) {
+        m_rows = int(qMin<qint64>(m_total, std::numeric_limits<int>::max()));
+    } else {
+        const QString error = m_error;
+        clearState();
+        m_error = error;
     }
     endResetModel();
-    if (ok) {
-        fetchMore(QModelIndex());
-        ok = m_error.isEmpty();
-    }
     return ok;
 }
 
@@ -61,31 +61,42 @@ void LexiconModel::clearState() {
     m_query.reset();
     m_db = QSqlDatabase();
     m_open = false;
-    m_atEnd = true;
     m_total = 0;
-    m_fetched = 0;
+    m_rows = 0;
     m_pageEnd.clear();
     m_pages.clear();
     m_recent.clear();
 }
 
-std::optional<LexiconModel::Page> LexiconModel::readPage(qint64 afterId) const {
+std::optional<LexiconModel::Page> LexiconModel::readPage(int page) const {
     if (!m_query) return std::nullopt;
-    m_pageQuery.addBindValue(afterId);
+    // From the nearest page before this one whose end is known: a jump to the end of a large
+    // list skips rows once, scrolling on from there reads by row id alone.
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 skip = qint64(page) * kPageSize;
+    auto known = m_pageEnd.lower_bound(page);
+    if (known != m_pageEnd.begin()) {
+        --known;
+        after = known->second;
+        skip = qint64(page - known->first - 1) * kPageSize;
+    }
+    m_pageQuery.addBindValue(after);
     m_query->bindPattern(m_pageQuery);
+    m_pageQuery.addBindValue(skip);
     if (!m_pageQuery.exec()) {
         m_error = m_pageQuery.lastError().text();
         return std::nullopt;
     }
-    Page page;
-    page.reserve(kPageSize);
+    Page rows;
+    rows.reserve(kPageSize);
     while (m_pageQuery.next()) {
-        page.push_back(Row{m_pageQuery.value(0).toLongLong(),
+        rows.push_back(Row{m_pageQuery.value(0).toLongLong(),
                            trimTrailing(m_pageQuery.value(1).toString()),
                            trimTrailing(m_pageQuery.value(2).toString())});
     }
     m_pageQuery.finish();
-    return page;
+    if (!rows.empty()) m_pageEnd[page] = rows.back().id;
+    return rows;
 }
 
 const LexiconModel::Page& LexiconModel::remember(int page, Page rows) const {
@@ -100,7 +111,7 @@ const LexiconModel::Page& LexiconModel::remember(int page, Page rows) const {
 }
 
 const LexiconModel::Row* LexiconModel::rowAt(int row) const {
-    if (row < 0 || row >= m_fetched) return nullptr;
+    if (row < 0 || qint64(row) >= m_total || !m_query) return nullptr;
     const int page = row / kPageSize;
     const int offset = row % kPageSize;
     auto it = m_pages.find(page);
@@ -109,39 +120,14 @@ const LexiconModel::Row* LexiconModel::rowAt(int row) const {
         const Page& p = it->second.first;
         return offset < int(p.size()) ? &p[size_t(offset)] : nullptr;
     }
-    const qint64 after =
-        page == 0 ? std::numeric_limits<qint64>::min() : m_pageEnd[size_t(page - 1)];
-    std::optional<Page> rows = readPage(after);
+    std::optional<Page> rows = readPage(page);
     if (!rows) return nullptr;
     const Page& p = remember(page, std::move(*rows));
     return offset < int(p.size()) ? &p[size_t(offset)] : nullptr;
 }
 
-void LexiconModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || !m_open || m_atEnd) return;
-    const qint64 after = m_pageEnd.empty() ? std::numeric_limits<qint64>::min() : m_pageEnd.back();
-    std::optional<Page> rows = readPage(after);
-    if (!rows) {
-        m_atEnd = true;
-        return;
-    }
-    const int n = int(rows->size());
-    if (n < kPageSize) m_atEnd = true;
-    if (n == 0) return;
-    const int page = int(m_pageEnd.size());
-    m_pageEnd.push_back(rows->back().id);
-    beginInsertRows(QModelIndex(), m_fetched, m_fetched + n - 1);
-    remember(page, std::move(*rows));
-    m_fetched += n;
-    endInsertRows();
-}
-
-bool LexiconModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_open && !m_atEnd;
-}
-
 int LexiconModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_fetched;
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int LexiconModel::columnCount(const QModelIndex& parent) const {

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <list>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -12,9 +13,11 @@
 
 // The grid's rows: term and meaning of the lexicon rows that a query selects, in row-id order.
 //
-// The total is counted once when the query opens. Rows are fetched 50 at a time as the view
-// scrolls; only a bounded number of pages is kept in memory, an evicted page is read again by
-// its row-id range, so memory stays flat however far the user scrolls.
+// The total is counted once when the query opens, and the model has that many rows from then
+// on: the scroll bar is to scale and the last entry is one key away. Row text is read 50 rows
+// (a page) at a time, when a row of the page is first asked for; only a bounded number of pages
+// is kept in memory, so memory stays flat however far the user scrolls. A page is found by the
+// last row id of the nearest page before it that was read, and the rows between.
 class LexiconModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,8 +45,6 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
     // Values as stored, with trailing blanks and control characters (below code 33) removed.
     static QString trimTrailing(const QString& value);
@@ -58,17 +59,16 @@ private:
 
     void clearState();
     const Row* rowAt(int row) const;
-    std::optional<Page> readPage(qint64 afterId) const;
+    std::optional<Page> readPage(int page) const;
     const Page& remember(int page, Page rows) const;
 
     QSqlDatabase m_db;
     std::optional<LexiconQuery> m_query;
     mutable QSqlQuery m_pageQuery;
     bool m_open = false;
-    bool m_atEnd = true;
     qint64 m_total = 0;
-    int m_fetched = 0;
-    std::vector<qint64> m_pageEnd;  // last row id of every page fetched so far
+    int m_rows = 0;
+    mutable std::map<int, qint64> m_pageEnd;  // last row id of every page read so far
     mutable QString m_error;
 
     const size_t m_cachedPages;

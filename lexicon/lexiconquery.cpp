@@ -57,13 +57,13 @@ QString LexiconQuery::pageStatement(int pageSize) const {
         // are looked up in Data, by row id.
         return QStringLiteral(
                    "SELECT d.rowid, d.A, d.B FROM Folded f JOIN Data d ON d.rowid = f.id "
-                   "WHERE f.id > ? AND (f.A LIKE ? OR f.B LIKE ?) ORDER BY f.id LIMIT %1")
+                   "WHERE f.id > ? AND (f.A LIKE ? OR f.B LIKE ?) ORDER BY f.id LIMIT %1 OFFSET ?")
             .arg(pageSize);
     }
     // ORDER BY rowid costs nothing on a table scan and makes "the next page" well defined.
     QString sql = QStringLiteral("SELECT rowid, A, B FROM Data WHERE rowid > ?");
     if (m_search) sql += QStringLiteral(" AND ") + where();
-    return sql + QStringLiteral(" ORDER BY rowid LIMIT %1").arg(pageSize);
+    return sql + QStringLiteral(" ORDER BY rowid LIMIT %1 OFFSET ?").arg(pageSize);
 }
 
 void LexiconQuery::bindPattern(QSqlQuery& query) const {

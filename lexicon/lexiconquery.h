@@ -35,7 +35,8 @@ public:
     bool readsFoldedTable() const { return m_foldedTable; }
 
     QString countStatement() const;
-    // One page in row-id order, starting after a given row id (bound first).
+    // One page in row-id order, starting after a given row id (bound first) and skipping a
+    // number of rows (bound last, after the pattern).
     QString pageStatement(int pageSize) const;
     // Binds the pattern after any values already bound.
     void bindPattern(QSqlQuery& query) const;

@@ -73,7 +73,6 @@ LexiconQuery forgivingOn(const QSqlDatabase& db, const QString& text, bool table
 }
 
 QStringList shownRows(LexiconModel& model) {
-    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
     QStringList out;
     for (int r = 0; r < model.rowCount(); ++r)
         out << model.term(r) + QLatin1Char('\t') + model.meaning(r);

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -53,8 +55,7 @@ private Q_SLOTS:
         QCOMPARE(ui(form).PageControl1->tabText(1), QStringLiteral("Keresés"));
         QCOMPARE(ui(form).Edit1->text(), QString());
         const auto entries = shippedEntries();
-        QCOMPARE(ui(form).DBGrid1->model()->rowCount(),
-                 qMin(int(entries.size()), LexiconModel::kPageSize));
+        QCOMPARE(ui(form).DBGrid1->model()->rowCount(), int(entries.size()));
         QCOMPARE(ui(form).DBGrid1->model()->index(0, 0).data().toString(), entries.first().first);
         QCOMPARE(ui(form).DBGrid1->currentIndex().row(), 0);
         QCOMPARE(ui(form).GroupBox1->title(), QStringLiteral(" Hirdetés "));
@@ -95,11 +96,18 @@ private Q_SLOTS:
             QCOMPARE(ui(form).PageControl1->currentIndex(), page);
         }
         QStringList captions;
-        for (QAction* a : ui(form).Lehetsgek1->actions())
-            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QStringList keys;
+        for (QAction* a : ui(form).Lehetsgek1->actions()) {
+            captions << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).remove('&'));
+            if (!a->isSeparator()) keys << QKeySequence::mnemonic(a->text()).toString();
+        }
         QCOMPARE(captions, (QStringList{QStringLiteral("Lexikon"), QStringLiteral("Keresés"),
                                         QStringLiteral("Bemutatkozás"), QStringLiteral("-"),
                                         QStringLiteral("Kilépés")}));
+        QCOMPARE(keys, (QStringList{"Alt+L", "Alt+K", "Alt+B", "Alt+I"}));
+        QCOMPARE(QKeySequence::mnemonic(ui(form).Lehetsgek1->title()).toString(),
+                 QStringLiteral("Alt+L"));
+        QCOMPARE(ui(form).Kilps1->shortcut().toString(), QStringLiteral("Ctrl+Q"));
     }
 
     void searchAndReset_data() {
@@ -121,7 +129,7 @@ private Q_SLOTS:
         const int hits = expectedHits(text);
         QCOMPARE(ui(form).Label12->text(), QString::number(hits));
         QCOMPARE(ui(form).PageControl1->currentIndex(), 0);
-        QCOMPARE(ui(form).DBGrid1->model()->rowCount(), qMin(hits, LexiconModel::kPageSize));
+        QCOMPARE(ui(form).DBGrid1->model()->rowCount(), hits);
         for (int r = 0; r < ui(form).DBGrid1->model()->rowCount(); ++r) {
             const QString term = ui(form).DBGrid1->model()->index(r, 0).data().toString();
             const QString meaning = ui(form).DBGrid1->model()->index(r, 1).data().toString();
@@ -138,16 +146,47 @@ private Q_SLOTS:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
-    // Enter in the search box starts nothing.
-    void enterDoesNotSearch() {
+    // Enter in the search box searches as the button does.
+    void enterSearches() {
         WorkDir wd;
         TForm1 form(offlineSettings());
         form.show();
         ui(form).PageControl1->setCurrentIndex(1);
-        ui(form).Edit1->setText(QStringLiteral("qqqxqqq"));
+        ui(form).Edit1->setText(QStringLiteral("jog"));
         QTest::keyClick(ui(form).Edit1, Qt::Key_Return);
-        QCOMPARE(ui(form).Label12->text(), QString::number(shippedEntries().size()));
-        QCOMPARE(ui(form).PageControl1->currentIndex(), 1);
+        QCOMPARE(ui(form).Label12->text(), QString::number(expectedHits(QStringLiteral("jog"))));
+        QCOMPARE(ui(form).PageControl1->currentIndex(), 0);
+    }
+
+    // A new list starts at its top with the first row current and selected, however far and
+    // to whichever column the last one was scrolled; a meaning cell shows its column from the
+    // left edge, so the rows never turn blank.
+    void newListStartsAtTheTop() {
+        WorkDir wd;
+        TForm1 form(offlineSettings());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTableView* grid = ui(form).DBGrid1;
+        const int total = grid->model()->rowCount();
+        for (int r : {total - 1, total / 2}) {
+            grid->setCurrentIndex(grid->model()->index(r, LexiconModel::kColumnMeaning));
+            grid->viewport()->repaint();  // as it is drawn
+            QCOMPARE(grid->horizontalHeader()->offset(),
+                     grid->horizontalHeader()->sectionPosition(LexiconModel::kColumnMeaning));
+            QVERIFY(grid->verticalScrollBar()->value() > 0);
+            QVERIFY(!grid->model()->index(r, 0).data().toString().isEmpty());
+        }
+        for (QPushButton* b : {ui(form).BitBtn1, ui(form).BitBtn2}) {
+            grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 1));
+            ui(form).PageControl1->setCurrentIndex(1);
+            ui(form).Edit1->setText(QStringLiteral("us"));
+            click(b);
+            QCOMPARE(grid->verticalScrollBar()->value(), 0);
+            QCOMPARE(grid->horizontalHeader()->offset(), 0);
+            QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+            QCOMPARE(grid->selectionModel()->selectedIndexes(),
+                     QModelIndexList{grid->model()->index(0, 0)});
+        }
     }
 
     // Hints reach panel 0 as their long part; menu items give theirs, closing the menu clears it.

@@ -45,7 +45,6 @@ private:
 };
 
 QStringList terms(LexiconModel& model) {
-    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
     QStringList out;
     for (int r = 0; r < model.rowCount(); ++r) out << model.data(model.index(r, 0)).toString();
     return out;
@@ -129,8 +128,8 @@ private Q_SLOTS:
                  QStringLiteral("Jelentés"));
     }
 
-    // Rows arrive 50 at a time; the count is the total from the start; far rows read back right
-    // even when only two pages may stay in memory.
+    // The grid has every row from the start; their text is read 50 at a time as rows are asked
+    // for; far rows read back right, in any order, even when only two pages may stay in memory.
     void fetchesOnDemand() {
         QList<QPair<QString, QString>> rows;
         for (int i = 1; i <= 1234; ++i)
@@ -141,12 +140,10 @@ private Q_SLOTS:
         LexiconModel model(nullptr, 2);
         QVERIFY(model.open(fx.db(), LexiconQuery::all()));
         QCOMPARE(model.recordCount(), qint64(1234));
-        QCOMPARE(model.rowCount(), LexiconModel::kPageSize);
-        model.fetchMore(QModelIndex());
-        QCOMPARE(model.rowCount(), 2 * LexiconModel::kPageSize);
+        QCOMPARE(model.rowCount(), 1234);
+        QCOMPARE(model.term(1233), QStringLiteral("t1234"));  // the end first, straight away
         QCOMPARE(terms(model).size(), 1234);
-        QVERIFY(!model.canFetchMore(QModelIndex()));
-        for (int row : {1233, 5, 620, 49, 50, 0, 1199})
+        for (int row : {1233, 5, 620, 49, 50, 0, 1199, 1100, 1149, 1150})
             QCOMPARE(model.term(row), QStringLiteral("t%1").arg(row + 1, 4, 10, QLatin1Char('0')));
 
         QVERIFY(model.open(fx.db(), LexiconQuery::search(QStringLiteral("HÁROMMAL"))));

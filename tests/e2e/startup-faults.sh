@@ -21,6 +21,10 @@ expect_refusal() {
   pid=$!
   E2E_PIDS="${E2E_PIDS:-} $pid"
   box=$(e2e_wait_window "^Quendra$" 20) || e2e_fail "no message box in $dir"
+  # Wide enough for its caption beside the title bar's icon and buttons (it was 1/3 of that).
+  local width
+  width=$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  [ "${width:-0}" -ge 240 ] || e2e_fail "the message box is $width pixels wide, too narrow for its caption"
   e2e_focus "$box"
   xdotool key Return
   e2e_wait_exit "$pid" 10 || e2e_fail "did not end after the message"
