@@ -80,6 +80,21 @@ QString generate(QRandomGenerator& rng, const QStringList& words) {
     return out.left(1000);  // what the search box accepts
 }
 
+// The shipped image opened apart from the program, read-only: the reference side of each check.
+struct ReferenceDb {
+    ReferenceDb() {
+        if (sqlite3_open_v2(QFile::encodeName(QStringLiteral(QUENDRA_LEXICON_DB)).constData(), &db,
+                            SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+    }
+    ~ReferenceDb() { sqlite3_close(db); }
+    ReferenceDb(const ReferenceDb&) = delete;
+    ReferenceDb& operator=(const ReferenceDb&) = delete;
+    sqlite3* db = nullptr;
+};
+
 struct Reference {
     qint64 count = 0;
     QStringList firstTerms;
@@ -124,12 +139,9 @@ private Q_SLOTS:
         LexiconStore store;
         QCOMPARE(store.writeOut(dir.path()), LexiconStore::Result::Ok);
         QCOMPARE(store.connect(), LexiconStore::Result::Ok);
-        sqlite3* ref = nullptr;
-        const int opened =
-            sqlite3_open_v2(QFile::encodeName(QStringLiteral(QUENDRA_LEXICON_DB)).constData(), &ref,
-                            SQLITE_OPEN_READONLY, nullptr);
-        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(ref, sqlite3_close);
-        QCOMPARE(opened, SQLITE_OK);
+        const ReferenceDb reference;
+        QVERIFY(reference.db);
+        sqlite3* ref = reference.db;
         QStringList words;
         for (const auto& e : shippedEntries()) words << e.first << e.second.left(60);
 
@@ -148,7 +160,9 @@ private Q_SLOTS:
                      qPrintable(model.lastError()));
             QCOMPARE(model.recordCount(), expected.count);
             QStringList got;
-            for (int r = 0; r < model.rowCount(); ++r) got << model.term(r);
+            // The grid holds every hit; the reference lists the first screen of them.
+            QCOMPARE(model.rowCount(), int(expected.count));
+            for (int r = 0; r < qMin(model.rowCount(), 50); ++r) got << model.term(r);
             QCOMPARE(got, expected.firstTerms);
             if (expected.count > 0) ++withHits;
         }
@@ -159,12 +173,9 @@ private Q_SLOTS:
 
     // Through the window: any text, even a pasted flood, gives the right count and no error box.
     void windowTakesAnyText() {
-        sqlite3* ref = nullptr;
-        const int opened =
-            sqlite3_open_v2(QFile::encodeName(QStringLiteral(QUENDRA_LEXICON_DB)).constData(), &ref,
-                            SQLITE_OPEN_READONLY, nullptr);
-        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(ref, sqlite3_close);
-        QCOMPARE(opened, SQLITE_OK);
+        const ReferenceDb reference;
+        QVERIFY(reference.db);
+        sqlite3* ref = reference.db;
         WorkDir wd;
         {
             TForm1 form(offlineSettings());
