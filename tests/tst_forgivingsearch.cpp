@@ -38,25 +38,6 @@ const Rows kRows = {
     {QStringLiteral("Ça ira"), QStringLiteral("francia dal")},
 };
 
-// A store opened on a fixture image in its own directory.
-class Opened {
-public:
-    Opened(const Rows& rows, bool foldedCopy) {
-        const QString image = m_dir.filePath(QStringLiteral("image.db"));
-        makeLexicon(image, rows, foldedCopy);
-        m_store = std::make_unique<LexiconStore>(image);
-        QDir(m_dir.path()).mkdir(QStringLiteral("run"));
-        ok = m_store->writeOut(m_dir.filePath(QStringLiteral("run"))) == LexiconStore::Result::Ok &&
-             m_store->connect() == LexiconStore::Result::Ok;
-    }
-    QSqlDatabase db() const { return m_store->database(); }
-    bool ok = false;
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<LexiconStore> m_store;
-};
-
 // Both ways the forgiving search can read a file, as data rows of a test.
 void forEachStorage(const QString& name, const std::function<void(QTestData&)>& values) {
     for (bool table : {true, false})
@@ -260,7 +241,7 @@ private Q_SLOTS:
         QFETCH(bool, table);
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        Opened fx(kRows, table);
+        OpenedLexicon fx(kRows, table);
         QVERIFY(fx.ok);
         LexiconModel model;
         QVERIFY2(model.open(fx.db(), forgivingOn(fx.db(), text, table)),
@@ -284,7 +265,7 @@ private Q_SLOTS:
             rows.append(
                 {QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')),
                  i % 3 == 0 ? QStringLiteral("HÁROMMAL osztható") : QStringLiteral("egyéb")});
-        Opened fx(rows, table);
+        OpenedLexicon fx(rows, table);
         LexiconModel model(nullptr, 2);
         QVERIFY(model.open(fx.db(), LexiconQuery::search(QStringLiteral("hárommal"))));
         QCOMPARE(model.recordCount(), qint64(0));
@@ -320,7 +301,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qint64, written);
         QFETCH(qint64, forgiving);
-        Opened fx(kRows, table);
+        OpenedLexicon fx(kRows, table);
         QVERIFY(fx.ok);
         QString error;
         QCOMPARE(LexiconQuery::count(fx.db(), LexiconQuery::search(text), &error).value_or(-1),
@@ -360,7 +341,7 @@ private Q_SLOTS:
              << QPair<QString, QString>{QStringLiteral("İSTANBUL"), QStringLiteral("török város")}
              << QPair<QString, QString>{QStringLiteral("o\u030B\u0301r"),
                                         QStringLiteral("két jel")};
-        Opened fx(rows, table);
+        OpenedLexicon fx(rows, table);
         QVERIFY(fx.ok);
 
         struct Folded {

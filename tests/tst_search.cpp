@@ -25,25 +25,6 @@ const QList<QPair<QString, QString>> kRows = {
     {QStringLiteral("QUOD"), QStringLiteral("Quod erat demonstrandum")},
 };
 
-// A store opened on a fixture image in its own directory.
-class Opened {
-public:
-    explicit Opened(const QList<QPair<QString, QString>>& rows) {
-        const QString image = m_dir.filePath(QStringLiteral("image.db"));
-        makeLexicon(image, rows);
-        m_store = std::make_unique<LexiconStore>(image);
-        QDir(m_dir.path()).mkdir(QStringLiteral("run"));
-        ok = m_store->writeOut(m_dir.filePath(QStringLiteral("run"))) == LexiconStore::Result::Ok &&
-             m_store->connect() == LexiconStore::Result::Ok;
-    }
-    QSqlDatabase db() const { return m_store->database(); }
-    bool ok = false;
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<LexiconStore> m_store;
-};
-
 QStringList terms(LexiconModel& model) {
     QStringList out;
     for (int r = 0; r < model.rowCount(); ++r) out << model.data(model.index(r, 0)).toString();
@@ -102,7 +83,7 @@ private Q_SLOTS:
     void semantics() {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        Opened fx(kRows);
+        OpenedLexicon fx(kRows);
         QVERIFY(fx.ok);
         LexiconModel model;
         QVERIFY2(model.open(fx.db(), LexiconQuery::search(text)), qPrintable(model.lastError()));
@@ -112,7 +93,7 @@ private Q_SLOTS:
 
     // Trailing blanks and control characters are dropped on display; NULL reads as empty text.
     void displayedValues() {
-        Opened fx(kRows);
+        OpenedLexicon fx(kRows);
         LexiconModel model;
         QVERIFY(model.open(fx.db(), LexiconQuery::all()));
         QCOMPARE(model.recordCount(), qint64(kRows.size()));
@@ -136,7 +117,7 @@ private Q_SLOTS:
             rows.append(
                 {QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')),
                  i % 3 == 0 ? QStringLiteral("hárommal osztható") : QStringLiteral("egyéb")});
-        Opened fx(rows);
+        OpenedLexicon fx(rows);
         LexiconModel model(nullptr, 2);
         QVERIFY(model.open(fx.db(), LexiconQuery::all()));
         QCOMPARE(model.recordCount(), qint64(1234));

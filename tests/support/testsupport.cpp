@@ -33,6 +33,7 @@
 #include <csignal>
 
 #include "lexiconschema.h"
+#include "lexiconstore.h"
 #include "settings.h"
 
 namespace {
@@ -164,9 +165,26 @@ void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows
     execAll(db, "COMMIT");
     if (foldedCopy) {
         QString error;
-        if (!FoldedTable::build(db, &error)) qFatal("test fixture: folded copy: %s", qPrintable(error));
+        if (!FoldedTable::build(db, &error))
+            qFatal("test fixture: folded copy: %s", qPrintable(error));
     }
     sqliteCheck(sqlite3_close(db), nullptr, "close");
+}
+
+OpenedLexicon::OpenedLexicon(const QList<QPair<QString, QString>>& rows, bool foldedCopy)
+    : m_dir(std::make_unique<QTemporaryDir>()) {
+    const QString image = m_dir->filePath(QStringLiteral("image.db"));
+    makeLexicon(image, rows, foldedCopy);
+    m_store = std::make_unique<LexiconStore>(image);
+    QDir(m_dir->path()).mkdir(QStringLiteral("run"));
+    ok = m_store->writeOut(m_dir->filePath(QStringLiteral("run"))) == LexiconStore::Result::Ok &&
+         m_store->connect() == LexiconStore::Result::Ok;
+}
+
+OpenedLexicon::~OpenedLexicon() = default;
+
+QSqlDatabase OpenedLexicon::db() const {
+    return m_store->database();
 }
 
 void makeDatabase(const QString& path, const char* sql) {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -99,6 +100,19 @@ QList<QPair<QString, QString>> shippedEntries();
 // QStrings), in the given order; with foldedCopy also the folded table lexicon-tool adds.
 void makeLexicon(const QString& path, const QList<QPair<QString, QString>>& rows,
                  bool foldedCopy = false);
+
+// A store opened on a fixture lexicon (see makeLexicon) written out into its own directory.
+class OpenedLexicon {
+public:
+    explicit OpenedLexicon(const QList<QPair<QString, QString>>& rows, bool foldedCopy = false);
+    ~OpenedLexicon();
+    QSqlDatabase db() const;
+    bool ok = false;
+
+private:
+    std::unique_ptr<class QTemporaryDir> m_dir;
+    std::unique_ptr<class LexiconStore> m_store;
+};
 
 // Creates an SQLite file and runs the given statements in it.
 void makeDatabase(const QString& path, const char* sql);
