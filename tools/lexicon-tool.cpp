@@ -21,8 +21,8 @@
 #include <cstdio>
 
 #include "foldedtable.h"
-#include "lexiconschema.h"
 #include "lexiconrules.h"
+#include "lexiconschema.h"
 #include "lexiconsource.h"
 #include "lexiconspelling.h"
 
@@ -119,13 +119,31 @@ QString besideSource(const QString& source, const char* name) {
     return QFileInfo::exists(path) ? path : QString();
 }
 
+// The reviewed lists beside the source; an entry that no longer matches anything is stale and
+// reported, so that a list never exempts more than what was read.
+LexiconReviewed readReviewed(const QString& source, QStringList* errors) {
+    LexiconReviewed r;
+    const QString titles = besideSource(source, "lexicon-titles.txt");
+    if (!titles.isEmpty()) r.titles = LexiconSpelling::readAllowList(titles, errors, true);
+    const QString hyphens = besideSource(source, "lexicon-hyphens.txt");
+    if (!hyphens.isEmpty()) r.hyphenated = LexiconSpelling::readAllowList(hyphens, errors);
+    return r;
+}
+
 // Every house-rule failure of the file, spelling last. Fills `errors` when a pass cannot run.
-std::vector<Failure> houseRuleFailures(const LexiconSource& src, const QString& allowPath,
-                                       QStringList* errors) {
+std::vector<Failure> houseRuleFailures(const LexiconSource& src, const QString& source,
+                                       const QString& allowPath, QStringList* errors) {
     std::vector<Failure> out;
-    for (const LexiconEntry& e : src.entries)
-        for (const LexiconFinding& f : LexiconRules::check(e))
+    const LexiconReviewed reviewed = readReviewed(source, errors);
+    QSet<QString> titlesUsed;
+    for (const LexiconEntry& e : src.entries) {
+        if (reviewed.titles.contains(e.term)) titlesUsed.insert(e.term);
+        for (const LexiconFinding& f : LexiconRules::check(e, reviewed))
             out.push_back({e.line, f.rule, f.message});
+    }
+    for (const QString& t : reviewed.titles - titlesUsed)
+        *errors
+            << QStringLiteral("lexicon-titles.txt: \"%1\" is no headword of the lexicon").arg(t);
     QSet<QString> allowed;
     if (!allowPath.isEmpty()) allowed = LexiconSpelling::readAllowList(allowPath, errors);
     const LexiconSpelling::Result spelling = LexiconSpelling::run(src.entries, allowed);
@@ -133,14 +151,25 @@ std::vector<Failure> houseRuleFailures(const LexiconSource& src, const QString& 
         *errors << spelling.error;
         return out;
     }
+    QSet<QString> hyphensUsed;
     for (size_t i = 0; i < src.entries.size(); ++i) {
         const LexiconEntry& e = src.entries[i];
+        for (const QString& w : spelling.hyphenated[i]) {
+            if (reviewed.hyphenated.contains(w)) hyphensUsed.insert(w);
+            for (const LexiconFinding& f : LexiconRules::checkCompound(w, reviewed.hyphenated))
+                out.push_back({e.line, f.rule, f.message});
+        }
         for (const QString& w : spelling.unknown[i])
             out.push_back({e.line, QStringLiteral("spelling"),
                            QStringLiteral("unknown word \"%1\" (fix it, or add it to the "
                                           "allow-list after review)")
                                .arg(w)});
     }
+    for (const QString& w : reviewed.hyphenated - hyphensUsed)
+        *errors << QStringLiteral(
+                       "lexicon-hyphens.txt: \"%1\" is no hyphenated word of the "
+                       "lexicon")
+                       .arg(w);
     std::stable_sort(out.begin(), out.end(),
                      [](const Failure& a, const Failure& b) { return a.line < b.line; });
     return out;
@@ -153,7 +182,7 @@ int check(const Options& o) {
         problems << QStringLiteral("%1 entries, at least %2 expected")
                         .arg(src.entries.size())
                         .arg(o.minimum);
-    const std::vector<Failure> failures = houseRuleFailures(src, o.allow, &problems);
+    const std::vector<Failure> failures = houseRuleFailures(src, o.source, o.allow, &problems);
 
     QMap<QString, int> perRule;
     QMap<QString, QSet<int>> entriesPerRule;
