@@ -323,6 +323,21 @@ private Q_SLOTS:
         QVERIFY2(found[0].message.contains(problem), qPrintable(found[0].message));
     }
 
+    // A reviewed list exempts only what is still in the lexicon: a title that is no longer a
+    // headword, or a hyphenated word no entry uses any more, is reported.
+    void staleReviewedEntries() {
+        LexiconReviewed r;
+        r.titles = {QStringLiteral("Sidereus nuncius"), QStringLiteral("Astronomia nova")};
+        r.hyphenated = {QStringLiteral("ügyes-bajos"), QStringLiteral("itt-ott")};
+        const std::vector<LexiconEntry> entries = {
+            {QStringLiteral("Sidereus nuncius"), QStringLiteral("(csill.) Galilei műve."), 1}};
+        QCOMPARE(r.staleTitles(entries), QStringList{QStringLiteral("Astronomia nova")});
+        QCOMPARE(r.staleHyphenated({{QStringLiteral("itt-ott")}, {}}),
+                 QStringList{QStringLiteral("ügyes-bajos")});
+        QVERIFY(r.staleHyphenated({{QStringLiteral("itt-ott"), QStringLiteral("ügyes-bajos")}})
+                    .isEmpty());
+    }
+
     void syllables_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<int>("count");

@@ -136,13 +136,10 @@ std::vector<Failure> houseRuleFailures(const LexiconSource& src, const Options& 
     std::vector<Failure> out;
     const QString& allowPath = o.allow;
     const LexiconReviewed reviewed = readReviewed(o.titles, o.hyphens, errors);
-    QSet<QString> titlesUsed;
-    for (const LexiconEntry& e : src.entries) {
-        if (reviewed.titles.contains(e.term)) titlesUsed.insert(e.term);
+    for (const LexiconEntry& e : src.entries)
         for (const LexiconFinding& f : LexiconRules::check(e, reviewed))
             out.push_back({e.line, f.rule, f.message});
-    }
-    for (const QString& t : reviewed.titles - titlesUsed)
+    for (const QString& t : reviewed.staleTitles(src.entries))
         *errors
             << QStringLiteral("lexicon-titles.txt: \"%1\" is no headword of the lexicon").arg(t);
     QSet<QString> allowed;
@@ -152,11 +149,9 @@ std::vector<Failure> houseRuleFailures(const LexiconSource& src, const Options& 
         *errors << spelling.error;
         return out;
     }
-    QSet<QString> hyphensUsed;
     for (size_t i = 0; i < src.entries.size(); ++i) {
         const LexiconEntry& e = src.entries[i];
         for (const QString& w : spelling.hyphenated[i]) {
-            if (reviewed.hyphenated.contains(w)) hyphensUsed.insert(w);
             for (const LexiconFinding& f : LexiconRules::checkCompound(w, reviewed.hyphenated))
                 out.push_back({e.line, f.rule, f.message});
         }
@@ -166,7 +161,7 @@ std::vector<Failure> houseRuleFailures(const LexiconSource& src, const Options& 
                                           "allow-list after review)")
                                .arg(w)});
     }
-    for (const QString& w : reviewed.hyphenated - hyphensUsed)
+    for (const QString& w : reviewed.staleHyphenated(spelling.hyphenated))
         *errors << QStringLiteral(
                        "lexicon-hyphens.txt: \"%1\" is no hyphenated word of the "
                        "lexicon")

@@ -43,6 +43,24 @@ PlaceStyles placeStyles(const QString& place) {
 
 }  // namespace
 
+QStringList LexiconReviewed::staleTitles(const std::vector<LexiconEntry>& entries) const {
+    QSet<QString> left = titles;
+    for (const LexiconEntry& e : entries) left.remove(e.term);
+    QStringList out(left.begin(), left.end());
+    out.sort();
+    return out;
+}
+
+QStringList LexiconReviewed::staleHyphenated(
+    const std::vector<QStringList>& hyphenatedPerEntry) const {
+    QSet<QString> left = hyphenated;
+    for (const QStringList& words : hyphenatedPerEntry)
+        for (const QString& w : words) left.remove(w);
+    QStringList out(left.begin(), left.end());
+    out.sort();
+    return out;
+}
+
 LexiconMeaning LexiconMeaning::parse(const QString& meaning) {
     LexiconMeaning m;
     qsizetype start = 0;

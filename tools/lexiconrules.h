@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "lexiconsource.h"
 
@@ -32,6 +33,12 @@ struct LexiconMeaning {
 struct LexiconReviewed {
     QSet<QString> titles;
     QSet<QString> hyphenated;
+
+    // What the lists hold that the lexicon no longer has: a title that is no headword, a word
+    // that no entry's prose uses (hyphenated: per entry, as the spelling pass found them).
+    // Sorted, so that the report is the same every time.
+    QStringList staleTitles(const std::vector<LexiconEntry>& entries) const;
+    QStringList staleHyphenated(const std::vector<QStringList>& hyphenatedPerEntry) const;
 };
 
 // The house rules that can be checked on a single line, spelling apart.
