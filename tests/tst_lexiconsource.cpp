@@ -98,7 +98,7 @@ private Q_SLOTS:
         row("abbreviation", "op. cit.", "(rövidítés, filol.) opere citato: az idézett műben.", "",
             "");
         row("sentence", "Dura lex, sed lex.",
-            "(szólás, jog) a törvény kemény, de törvény. "
+            "(szólás, jog) a szabályt akkor is meg kell tartani, ha súlyos. "
             "Szó szerint: „Kemény a törvény, de törvény.”",
             "", "");
         row("sentence with source", "Carpe diem!",
@@ -113,6 +113,8 @@ private Q_SLOTS:
             "");
         row("lower-case phrase", "ad calendas Graecas", "(szólás, ált.) soha.", "", "");
         row("capitalised term", "Sidereus nuncius", "(csill.) Galilei műve.", "", "");
+        row("capitalised term, sense labels", "Sidereus nuncius",
+            "(csill., term.tud.) Galilei műve.", "", "");
         row("ellipsis", "Quousque tandem…",
             "(szólás, irod.) meddig még. Forrás: Cicero, "
             "Catilina ellen I,1.",
@@ -208,6 +210,63 @@ private Q_SLOTS:
         row("motto without mark", "Ultima ratio regum", "(felirat, kat.) az ágyú.", "headword",
             "ends with . ! ? or");
         row("phrase with full stop", "ad hoc.", "(ált.) alkalmi.", "headword", "full stop");
+        // A title, listed as reviewed, keeps its form; an unlisted one is taken for a sentence.
+        row("capitalised phrase, no kind", "Lugete, o Veneres Cupidinesque",
+            "(irod.) Lesbia verebének siratása.", "headword", "capitalised headword");
+        row("capitalised sentence, no kind", "Lugete, o Veneres Cupidinesque…",
+            "(irod.) Lesbia verebének siratása.", "", "");
+        row("title not reviewed", "Astronomia nova", "(csill.) Kepler műve.", "headword",
+            "lexicon-titles.txt");
+        row("lower-case phrase, no kind", "animae dimidium meae", "(irod.) lelkem fele.", "", "");
+        // Szó szerint that repeats the definition, folded (case and accents ignored).
+        row("literal repeats", "agapé", "(gör., teol.) önzetlen szeretet. Szó szerint: „szeretet”.",
+            "redundant", "already stands");
+        row("literal repeats reordered", "Omnia vincit amor.",
+            "(szólás, irod.) a szerelem mindent legyőz. "
+            "Szó szerint: „Mindent legyőz a szerelem.”",
+            "redundant", "already stands");
+        row("literal repeats unaccented", "loco",
+            "(ált.) a megjelölt helyen. "
+            "Szó szerint: „helyén”.",
+            "redundant", "already stands");
+        row("literal adds a word", "a cappella",
+            "(ol., zene) kíséret nélküli kórusmű. Szó szerint: „a kápolna módjára”.", "", "");
+        row("literal words only in the source", "Carpe diem!",
+            "(szólás, irod.) élj a mának. Szó szerint: „Szakítsd le a napot!” "
+            "Forrás: Horatius, Ódák I,11,8 (le a napot).",
+            "", "");
+        // Evaluative words in the definition, in any inflection; not in a literal meaning.
+        row("superlative", "Missale Romanum",
+            "(liturg.) a római misekönyv (legfontosabb kiadásai 1570 és 1970).", "evaluative",
+            "\"legfontosabb\"");
+        row("superlative inflected", "Dies irae…",
+            "(liturg.) sequentia, a requiem legismertebbé vált tétele.", "evaluative",
+            "\"legismertebbé\"");
+        row("famous", "materia medica", "(gyógysz.) Dioszkuridész híres művének címe.",
+            "evaluative", "\"híres\"");
+        row("superlative in the literal", "Usus est optimus magister.",
+            "(szólás, ált.) gyakorlat teszi a mestert. "
+            "Szó szerint: „A gyakorlat a legjobb tanító.”",
+            "", "");
+        row("plain superlative of fact", "summa cum laude", "(isk.) a legmagasabb minősítés.", "",
+            "");
+        // One number style per source.
+        row("roman and arabic books mixed", "Honeste vivere, alterum non laedere…",
+            "(jog) a jog parancsai. "
+            "Forrás: Digesta 1,1,10,1; Iustinianus, Institutiones I,1,3.",
+            "source", "mixed");
+        row("arabic throughout", "Honeste vivere, alterum non laedere…",
+            "(jog) a jog parancsai. "
+            "Forrás: Digesta 1,1,10,1; Iustinianus, Institutiones 1,1,3.",
+            "", "");
+        row("roman book with arabic question", "Bonum est faciendum, malum vitandum.",
+            "(filoz.) az erkölcs első elve. "
+            "Forrás: Aquinói Tamás, Summa theologiae I–II, 94,2.",
+            "", "");
+        row("arabic only in a note", "Ars longa, vita brevis.",
+            "(szólás, orv.) az élet rövid. "
+            "Forrás: Hippokratész, Aphorizmusok I,1 (Seneca idézi: Az élet rövidségéről 1,1).",
+            "", "");
         // The meaning as a whole.
         row("no final full stop", "ad hoc", "(ált.) alkalmi", "end", "full stop");
     }
@@ -216,7 +275,9 @@ private Q_SLOTS:
         QFETCH(QString, meaning);
         QFETCH(QString, rule);
         QFETCH(QString, problem);
-        const QList<LexiconFinding> found = LexiconRules::check({term, meaning, 1});
+        LexiconReviewed reviewed;
+        reviewed.titles = {QStringLiteral("Sidereus nuncius")};
+        const QList<LexiconFinding> found = LexiconRules::check({term, meaning, 1}, reviewed);
         QStringList shown;
         for (const LexiconFinding& f : found) shown << f.rule + u' ' + f.message;
         if (rule.isEmpty()) {
@@ -227,6 +288,67 @@ private Q_SLOTS:
             return f.rule == rule && f.message.contains(problem);
         });
         QVERIFY2(hit, qPrintable(shown.join(u'\n')));
+    }
+
+    // AkH. 12 §139: up to six syllables a compound is one word; over six the hyphen needs three
+    // members, which only a reader can count, so it stands after review. Syllables are vowels.
+    void compounds_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("reviewed");
+        QTest::addColumn<QString>("problem");
+        auto row = [](const char* word, const QStringList& reviewed, const char* problem) {
+            QTest::newRow(word) << QString::fromUtf8(word) << reviewed
+                                << QString::fromUtf8(problem);
+        };
+        row("napóra-felirat", {}, "at most six syllables");
+        row("oltárkép-típus", {}, "at most six syllables");
+        row("szövetminta-vétel", {}, "at most six syllables");
+        row("ügyes-bajos", {QStringLiteral("ügyes-bajos")}, "");
+        row("rekviem-kompozíció", {}, "over six syllables");
+        row("tulajdonjog-fenntartás", {QStringLiteral("tulajdonjog-fenntartás")}, "");
+        row("napórafelirat", {}, "");
+    }
+    void compounds() {
+        QFETCH(QString, word);
+        QFETCH(QStringList, reviewed);
+        QFETCH(QString, problem);
+        const QList<LexiconFinding> found =
+            LexiconRules::checkCompound(word, QSet<QString>(reviewed.begin(), reviewed.end()));
+        if (problem.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found.value(0).message));
+            return;
+        }
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].rule, QStringLiteral("compound"));
+        QVERIFY2(found[0].message.contains(problem), qPrintable(found[0].message));
+    }
+
+    // A reviewed list exempts only what is still in the lexicon: a title that is no longer a
+    // headword, or a hyphenated word no entry uses any more, is reported.
+    void staleReviewedEntries() {
+        LexiconReviewed r;
+        r.titles = {QStringLiteral("Sidereus nuncius"), QStringLiteral("Astronomia nova")};
+        r.hyphenated = {QStringLiteral("ügyes-bajos"), QStringLiteral("itt-ott")};
+        const std::vector<LexiconEntry> entries = {
+            {QStringLiteral("Sidereus nuncius"), QStringLiteral("(csill.) Galilei műve."), 1}};
+        QCOMPARE(r.staleTitles(entries), QStringList{QStringLiteral("Astronomia nova")});
+        QCOMPARE(r.staleHyphenated({{QStringLiteral("itt-ott")}, {}}),
+                 QStringList{QStringLiteral("ügyes-bajos")});
+        QVERIFY(r.staleHyphenated({{QStringLiteral("itt-ott"), QStringLiteral("ügyes-bajos")}})
+                    .isEmpty());
+    }
+
+    void syllables_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("count");
+        QTest::newRow("napóra-felirat") << QStringLiteral("napóra-felirat") << 6;
+        QTest::newRow("Ő and ű") << QStringLiteral("Őrszemű") << 3;
+        QTest::newRow("gy and ny are consonants") << QStringLiteral("gyönyörű") << 3;
+    }
+    void syllables() {
+        QFETCH(QString, word);
+        QFETCH(int, count);
+        QCOMPARE(LexiconRules::syllables(word), count);
     }
 
     // The spelling pass through the real hunspell: which words reach it and what it finds.
@@ -278,6 +400,19 @@ private Q_SLOTS:
             {{term, meaning, 1}}, QSet<QString>(allowed.begin(), allowed.end()));
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(r.unknown.at(0), unknown);
+    }
+
+    // Only hyphenated words made of lower-case Hungarian dictionary words reach the compound
+    // rule: not a name with a suffix, not a foreign part, not the question particle.
+    void hyphenatedCandidates() {
+        const LexiconSpelling::Result r = LexiconSpelling::run(
+            {{QStringLiteral("Horas non numero nisi serenas."),
+              QStringLiteral("(felirat, ált.) napóra-felirat: a Catilina-összeesküvés, igaz-e, "
+                             "a quodlibet-vita, az 1848-ban."),
+              1}},
+            {QStringLiteral("Catilina"), QStringLiteral("quodlibet")});
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.hyphenated.at(0), QStringList{QStringLiteral("napóra-felirat")});
     }
 
     // Without hunspell the pass says so instead of passing every word.

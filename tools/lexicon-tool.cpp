@@ -1,6 +1,6 @@
 // lexicon-tool build SOURCE.tsv OUT.db   -- write the SQLite image the program embeds (Data and
 //                                           its folded copy for the forgiving search)
-// lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--report]
+// lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--titles FILE] [--hyphens FILE] [--report]
 //                                        -- validate the source (structure, order, size, the
 //                                           house rules of docs/LEXICON.md, spelling)
 // lexicon-tool unknown-words SOURCE.tsv [--allow FILE]
@@ -21,8 +21,8 @@
 #include <cstdio>
 
 #include "foldedtable.h"
-#include "lexiconschema.h"
 #include "lexiconrules.h"
+#include "lexiconschema.h"
 #include "lexiconsource.h"
 #include "lexiconspelling.h"
 
@@ -103,7 +103,9 @@ int build(const QString& tsv, const QString& out, qint64 grow = 0) {
 struct Options {
     QString source;
     int minimum = 0;
-    QString allow;  // allow-list; by default lexicon-allow.txt beside the source, if there
+    QString allow;    // allow-list; by default lexicon-allow.txt beside the source, if there
+    QString titles;   // reviewed names and titles; by default lexicon-titles.txt beside it
+    QString hyphens;  // reviewed hyphenated words; by default lexicon-hyphens.txt beside it
     bool report = false;
 };
 
@@ -119,13 +121,27 @@ QString besideSource(const QString& source, const char* name) {
     return QFileInfo::exists(path) ? path : QString();
 }
 
+// The reviewed lists beside the source; an entry that no longer matches anything is stale and
+// reported, so that a list never exempts more than what was read.
+LexiconReviewed readReviewed(const QString& titles, const QString& hyphens, QStringList* errors) {
+    LexiconReviewed r;
+    if (!titles.isEmpty()) r.titles = LexiconSpelling::readAllowList(titles, errors, true);
+    if (!hyphens.isEmpty()) r.hyphenated = LexiconSpelling::readAllowList(hyphens, errors);
+    return r;
+}
+
 // Every house-rule failure of the file, spelling last. Fills `errors` when a pass cannot run.
-std::vector<Failure> houseRuleFailures(const LexiconSource& src, const QString& allowPath,
+std::vector<Failure> houseRuleFailures(const LexiconSource& src, const Options& o,
                                        QStringList* errors) {
     std::vector<Failure> out;
+    const QString& allowPath = o.allow;
+    const LexiconReviewed reviewed = readReviewed(o.titles, o.hyphens, errors);
     for (const LexiconEntry& e : src.entries)
-        for (const LexiconFinding& f : LexiconRules::check(e))
+        for (const LexiconFinding& f : LexiconRules::check(e, reviewed))
             out.push_back({e.line, f.rule, f.message});
+    for (const QString& t : reviewed.staleTitles(src.entries))
+        *errors
+            << QStringLiteral("lexicon-titles.txt: \"%1\" is no headword of the lexicon").arg(t);
     QSet<QString> allowed;
     if (!allowPath.isEmpty()) allowed = LexiconSpelling::readAllowList(allowPath, errors);
     const LexiconSpelling::Result spelling = LexiconSpelling::run(src.entries, allowed);
@@ -135,12 +151,21 @@ std::vector<Failure> houseRuleFailures(const LexiconSource& src, const QString& 
     }
     for (size_t i = 0; i < src.entries.size(); ++i) {
         const LexiconEntry& e = src.entries[i];
+        for (const QString& w : spelling.hyphenated[i]) {
+            for (const LexiconFinding& f : LexiconRules::checkCompound(w, reviewed.hyphenated))
+                out.push_back({e.line, f.rule, f.message});
+        }
         for (const QString& w : spelling.unknown[i])
             out.push_back({e.line, QStringLiteral("spelling"),
                            QStringLiteral("unknown word \"%1\" (fix it, or add it to the "
                                           "allow-list after review)")
                                .arg(w)});
     }
+    for (const QString& w : reviewed.staleHyphenated(spelling.hyphenated))
+        *errors << QStringLiteral(
+                       "lexicon-hyphens.txt: \"%1\" is no hyphenated word of the "
+                       "lexicon")
+                       .arg(w);
     std::stable_sort(out.begin(), out.end(),
                      [](const Failure& a, const Failure& b) { return a.line < b.line; });
     return out;
@@ -153,7 +178,7 @@ int check(const Options& o) {
         problems << QStringLiteral("%1 entries, at least %2 expected")
                         .arg(src.entries.size())
                         .arg(o.minimum);
-    const std::vector<Failure> failures = houseRuleFailures(src, o.allow, &problems);
+    const std::vector<Failure> failures = houseRuleFailures(src, o, &problems);
 
     QMap<QString, int> perRule;
     QMap<QString, QSet<int>> entriesPerRule;
@@ -237,7 +262,8 @@ int sort(const QString& tsv) {
 int usage() {
     std::fprintf(stderr,
                  "usage: lexicon-tool build SOURCE.tsv OUT.db\n"
-                 "       lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--report]\n"
+                 "       lexicon-tool check SOURCE.tsv [MIN] [--allow FILE] [--titles FILE]\n"
+                 "                          [--hyphens FILE] [--report]\n"
                  "       lexicon-tool unknown-words SOURCE.tsv [--allow FILE]\n"
                  "       lexicon-tool sort SOURCE.tsv | sort-allow FILE\n"
                  "       lexicon-tool grow SOURCE.tsv OUT.db N\n");
@@ -251,6 +277,10 @@ bool parseOptions(const QStringList& args, Options* o) {
         const QString& a = args[i];
         if (a == QLatin1String("--allow") && i + 1 < args.size()) {
             o->allow = args[++i];
+        } else if (a == QLatin1String("--titles") && i + 1 < args.size()) {
+            o->titles = args[++i];
+        } else if (a == QLatin1String("--hyphens") && i + 1 < args.size()) {
+            o->hyphens = args[++i];
         } else if (a == QLatin1String("--report")) {
             o->report = true;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -267,6 +297,8 @@ bool parseOptions(const QStringList& args, Options* o) {
         if (!ok) return false;
     }
     if (o->allow.isEmpty()) o->allow = besideSource(o->source, "lexicon-allow.txt");
+    if (o->titles.isEmpty()) o->titles = besideSource(o->source, "lexicon-titles.txt");
+    if (o->hyphens.isEmpty()) o->hyphens = besideSource(o->source, "lexicon-hyphens.txt");
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "textfold.h"
+
 namespace {
 
 const QString kLiteral = QStringLiteral("Szó szerint");
@@ -18,7 +20,46 @@ LexiconFinding finding(const char* rule, const QString& message) {
     return {QLatin1String(rule), message};
 }
 
+// The numbered places of a source outside its notes in parentheses: "I,11,8", "I–II, 94,2",
+// "50,17,207", "4,9". Which numeral opens each tells its style.
+struct PlaceStyles {
+    bool roman = false;
+    bool arabic = false;
+};
+
+PlaceStyles placeStyles(const QString& place) {
+    static const QRegularExpression re(
+        QStringLiteral("(?<![\\w.,])([IVXLCDM]+(?:–[IVXLCDM]+)?|\\d+)(?:,\\s?\\d+)+"));
+    PlaceStyles out;
+    for (auto it = re.globalMatch(place); it.hasNext();) {
+        const QString first = it.next().captured(1);
+        if (first[0].isDigit())
+            out.arabic = true;
+        else
+            out.roman = true;
+    }
+    return out;
+}
+
 }  // namespace
+
+QStringList LexiconReviewed::staleTitles(const std::vector<LexiconEntry>& entries) const {
+    QSet<QString> left = titles;
+    for (const LexiconEntry& e : entries) left.remove(e.term);
+    QStringList out(left.begin(), left.end());
+    out.sort();
+    return out;
+}
+
+QStringList LexiconReviewed::staleHyphenated(
+    const std::vector<QStringList>& hyphenatedPerEntry) const {
+    QSet<QString> left = hyphenated;
+    for (const QStringList& words : hyphenatedPerEntry)
+        for (const QString& w : words) left.remove(w);
+    QStringList out(left.begin(), left.end());
+    out.sort();
+    return out;
+}
 
 LexiconMeaning LexiconMeaning::parse(const QString& meaning) {
     LexiconMeaning m;
@@ -99,10 +140,108 @@ const QStringList& LexiconRules::bibleBooks() {
     return list;
 }
 
-QList<LexiconFinding> LexiconRules::check(const LexiconEntry& entry) {
+const QStringList& LexiconRules::evaluativeWords() {
+    // Superlatives of fame, rank and worth match in every inflected form ("legismertebbé");
+    // the others as whole words. A word that is the meaning itself ("optimum: a legjobb") is
+    // not on the list.
+    static const QStringList list = {
+        QStringLiteral("legbefolyásosabb"), QStringLiteral("legfontosabb"),
+        QStringLiteral("leghíresebb"),      QStringLiteral("legismertebb"),
+        QStringLiteral("legjelentősebb"),   QStringLiteral("legjelesebb"),
+        QStringLiteral("legkedveltebb"),    QStringLiteral("legkiemelkedőbb"),
+        QStringLiteral("legkiválóbb"),      QStringLiteral("legnagyszerűbb"),
+        QStringLiteral("legnépszerűbb"),    QStringLiteral("legnevezetesebb"),
+        QStringLiteral("legolvasottabb"),   QStringLiteral("legsikeresebb"),
+        QStringLiteral("legzseniálisabb"),  QStringLiteral("híres"),
+        QStringLiteral("zseniális")};
+    return list;
+}
+
+QList<LexiconFinding> LexiconRules::check(const LexiconEntry& entry,
+                                          const LexiconReviewed& reviewed) {
     const LexiconMeaning m = LexiconMeaning::parse(entry.meaning);
-    return checkLabels(m) + checkLiteral(m) + checkSource(m) + checkHeadword(entry.term, m) +
+    return checkLabels(m) + checkLiteral(m) + checkRedundantLiteral(m) + checkSource(m) +
+           checkHeadword(entry.term, m, reviewed.titles) + checkEvaluative(m) +
            checkEnd(entry.meaning);
+}
+
+QStringList LexiconRules::foldedWords(const QString& text) {
+    QStringList out;
+    QString word;
+    for (const QChar c : TextFold::fold(text)) {
+        if (c.isLetter()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            out << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty()) out << word;
+    return out;
+}
+
+QList<LexiconFinding> LexiconRules::checkRedundantLiteral(const LexiconMeaning& m) {
+    const qsizetype open = m.literal.indexOf(kOpenQuote);
+    const qsizetype close = m.literal.indexOf(kCloseQuote, open + 1);
+    if (open < 0 || close < 0) return {};
+    const QStringList words = foldedWords(m.literal.mid(open + 1, close - open - 1));
+    if (words.isEmpty()) return {};
+    const QStringList definition = foldedWords(m.definition);
+    const QSet<QString> known(definition.begin(), definition.end());
+    for (const QString& w : words)
+        if (!known.contains(w)) return {};
+    return {finding("redundant",
+                    QStringLiteral("every word of the \"Szó szerint\" text already stands in "
+                                   "the definition (drop it, or give the literal sense the "
+                                   "definition does not)"))};
+}
+
+QList<LexiconFinding> LexiconRules::checkEvaluative(const LexiconMeaning& m) {
+    QList<LexiconFinding> out;
+    QString word;
+    const auto judge = [&](const QString& w) {
+        const QString lower = w.toLower();
+        for (const QString& e : evaluativeWords()) {
+            const bool stem = e.startsWith(QStringLiteral("leg"));
+            if (stem ? lower.startsWith(e) : lower == e) {
+                out << finding("evaluative",
+                               QStringLiteral("\"%1\" judges instead of explaining").arg(w));
+                return;
+            }
+        }
+    };
+    for (const QChar c : m.definition + u' ') {
+        if (c.isLetter() || c.isMark()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            judge(word);
+            word.clear();
+        }
+    }
+    return out;
+}
+
+int LexiconRules::syllables(const QString& word) {
+    int n = 0;
+    for (const QChar c : TextFold::fold(word))
+        if (QStringLiteral("aeiou").contains(c)) ++n;
+    return n;
+}
+
+QList<LexiconFinding> LexiconRules::checkCompound(const QString& word,
+                                                  const QSet<QString>& reviewed) {
+    if (!word.contains(u'-') || reviewed.contains(word)) return {};
+    if (syllables(word) <= 6)
+        return {finding("compound",
+                        QStringLiteral("\"%1\": a compound of at most six syllables is written "
+                                       "as one word (AkH. 12 §139); a coordinating pair or "
+                                       "another reviewed exception goes in lexicon-hyphens.txt")
+                            .arg(word))};
+    return {finding("compound",
+                    QStringLiteral("\"%1\": over six syllables the hyphen stands only with "
+                                   "three or more members (AkH. 12 §139); review it, then write "
+                                   "it as one word or list it in lexicon-hyphens.txt")
+                        .arg(word))};
 }
 
 QList<LexiconFinding> LexiconRules::checkLabels(const LexiconMeaning& m) {
@@ -194,6 +333,11 @@ QList<LexiconFinding> LexiconRules::checkSource(const LexiconMeaning& m) {
     static const QRegularExpression number(QStringLiteral("\\d|\\s[IVXLCDM]+(?=,|\\s*\\()"));
     if (!place.contains(number))
         out << finding("source", QStringLiteral("no exact place (book, chapter, line) given"));
+    const PlaceStyles styles = placeStyles(place);
+    if (styles.roman && styles.arabic)
+        out << finding("source",
+                       QStringLiteral("Roman and Arabic book numbers mixed (one number style "
+                                      "for the places of one source)"));
     static const QRegularExpression bible(QStringLiteral("^Forrás: Biblia, (\\S+) \\d+,\\d+"));
     if (t.startsWith(QStringLiteral("Forrás: Biblia"))) {
         const QRegularExpressionMatch b = bible.match(t);
@@ -208,7 +352,8 @@ QList<LexiconFinding> LexiconRules::checkSource(const LexiconMeaning& m) {
     return out;
 }
 
-QList<LexiconFinding> LexiconRules::checkHeadword(const QString& term, const LexiconMeaning& m) {
+QList<LexiconFinding> LexiconRules::checkHeadword(const QString& term, const LexiconMeaning& m,
+                                                  const QSet<QString>& titles) {
     if (term.isEmpty()) return {};
     const QString kind = m.kind();
     const bool capital = term[0].isUpper();
@@ -224,6 +369,13 @@ QList<LexiconFinding> LexiconRules::checkHeadword(const QString& term, const Lex
         return {finding("headword",
                         QStringLiteral("a full stop after a headword that is neither a sentence "
                                        "(capital first) nor an abbreviation"))};
+    // Whatever the labels: a capital first marks a sentence, unless the headword is a name or a
+    // title that a person has listed as such.
+    if (capital && term.contains(u' ') && !endsSentence(last) && !titles.contains(term))
+        return {finding("headword",
+                        QStringLiteral("a capitalised headword of several words is a sentence "
+                                       "and ends with . ! ? or …; a phrase is written in lower "
+                                       "case; a name or title goes in lexicon-titles.txt"))};
     return {};
 }
 

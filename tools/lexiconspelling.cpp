@@ -67,6 +67,16 @@ QStringList tokenize(const QString& text) {
     return out;
 }
 
+// "napóra-felirat" may be a Hungarian compound; "Catilina-összeesküvés", "lehet-e" and
+// "1848-ban" are not the compound rule's business.
+QStringList compoundParts(const QString& w) {
+    if (!w.contains(u'-')) return {};
+    const QStringList parts = withoutDot(w).split(u'-');
+    for (const QString& p : parts)
+        if (p.size() < 2 || !p[0].isLower()) return {};
+    return parts;
+}
+
 bool isAllowed(const QString& w, const QSet<QString>& allowed) {
     const QString bare = withoutDot(w);
     if (allowed.contains(w) || allowed.contains(bare)) return true;
@@ -85,7 +95,8 @@ bool isAllowed(const QString& w, const QSet<QString>& allowed) {
 
 }  // namespace
 
-QSet<QString> LexiconSpelling::readAllowList(const QString& path, QStringList* problems) {
+QSet<QString> LexiconSpelling::readAllowList(const QString& path, QStringList* problems,
+                                             bool phrases) {
     QSet<QString> words;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -110,7 +121,11 @@ QSet<QString> LexiconSpelling::readAllowList(const QString& path, QStringList* p
             if (i != lines.size() - 1) fail(QStringLiteral("empty line"));
             continue;
         }
-        if (w != w.trimmed() || w.contains(u' ') || w.contains(u'\t')) {
+        if (phrases && (w != w.simplified() || w.contains(u'\t'))) {
+            fail(QStringLiteral("one entry a line, single blanks only inside"));
+            continue;
+        }
+        if (!phrases && (w != w.trimmed() || w.contains(u' ') || w.contains(u'\t'))) {
             fail(QStringLiteral("one word a line, no blanks"));
             continue;
         }
@@ -164,12 +179,20 @@ LexiconSpelling::Result LexiconSpelling::run(const std::vector<LexiconEntry>& en
                                              const QSet<QString>& allowed) {
     Result result;
     result.unknown.resize(entries.size());
+    result.hyphenated.resize(entries.size());
 
     std::vector<QStringList> words;
     words.reserve(entries.size());
+    std::vector<QStringList> compounds(entries.size());
     QSet<QString> lookups;
     for (const LexiconEntry& e : entries) {
         QStringList ws = wordsOf(e);
+        for (const QString& w : ws) {
+            const QStringList parts = compoundParts(w);
+            if (parts.isEmpty()) continue;
+            compounds[words.size()] << w;
+            for (const QString& part : parts) lookups.insert(part);
+        }
         ws.erase(std::remove_if(ws.begin(), ws.end(),
                                 [&](const QString& w) { return isAllowed(w, allowed); }),
                  ws.end());
@@ -217,6 +240,12 @@ LexiconSpelling::Result LexiconSpelling::run(const std::vector<LexiconEntry>& en
         return result;
     }
     for (size_t i = 0; i < entries.size(); ++i) {
+        for (const QString& w : compounds[i]) {
+            const QStringList parts = compoundParts(w);
+            if (std::none_of(parts.begin(), parts.end(),
+                             [&](const QString& p) { return unknown.contains(p); }))
+                result.hyphenated[i] << withoutDot(w);
+        }
         for (const QString& w : words[i]) {
             if (!unknown.contains(w)) continue;
             if (w.contains(u'-')) {

@@ -12,8 +12,10 @@
 // every distinct word once, so the pass takes seconds and gives the same answer on every run.
 class LexiconSpelling {
 public:
-    // Reads the allow-list: "#" comment lines, then one word a line, sorted, each once.
-    static QSet<QString> readAllowList(const QString& path, QStringList* problems);
+    // Reads the allow-list: "#" comment lines, then one word a line, sorted, each once. The
+    // reviewed headword lists hold phrases, one a line, with single blanks inside.
+    static QSet<QString> readAllowList(const QString& path, QStringList* problems,
+                                       bool phrases = false);
 
     // The part of a meaning that is Hungarian prose: the labels, an abbreviation's expansion and
     // the original wording quoted in "Forrás:" are blanked out.
@@ -26,6 +28,9 @@ public:
     struct Result {
         QString error;                     // hunspell missing or not working; empty when fine
         std::vector<QStringList> unknown;  // per entry, in entry order
+        // Per entry: the hyphenated words of the prose whose parts are all lower-case words of
+        // the dictionary, for the compound rule.
+        std::vector<QStringList> hyphenated;
     };
     static Result run(const std::vector<LexiconEntry>& entries, const QSet<QString>& allowed);
 };
