@@ -1,6 +1,7 @@
 #include "lexiconstore.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +12,50 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "systemerror.h"
 
 namespace {
 
 QAtomicInt g_connectionSerial;
+
+// The stores that hold a written-out file right now, for an ending that runs no destructor.
+std::mutex g_heldMutex;
+std::vector<const LexiconStore*>& heldStores() {
+    static std::vector<const LexiconStore*> stores;
+    return stores;
+}
+
+// SQLite makes a file name absolute and resolves the links in it before it opens the file.
+// /proc/self/fd/N is such a link, and resolved it would be a path into the directory again.
+// This VFS is SQLite's own for Unix, with the name taken as it is given.
+constexpr const char* kHeldFileVfs = "quendra-held-file";
+
+int nameAsGiven(sqlite3_vfs*, const char* name, int size, char* out) {
+    const size_t length = std::strlen(name);
+    if (name[0] != '/' || length + 1 > size_t(size)) return SQLITE_CANTOPEN;
+    std::memcpy(out, name, length + 1);
+    return SQLITE_OK;
+}
+
+bool heldFileVfsRegistered() {
+    static sqlite3_vfs vfs;
+    static const bool registered = [] {
+        const sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        if (!unix) return false;
+        vfs = *unix;
+        vfs.pNext = nullptr;
+        vfs.zName = kHeldFileVfs;
+        vfs.xFullPathname = nameAsGiven;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    return registered;
+}
 
 bool writeAll(int fd, const char* data, qint64 size) {
     while (size > 0) {
@@ -29,10 +68,6 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 }  // namespace
 
 LexiconStore::LexiconStore(QString imagePath)
@@ -42,8 +77,43 @@ LexiconStore::LexiconStore(QString imagePath)
 
 LexiconStore::~LexiconStore() {
     disconnect();
-    if (m_lockFd >= 0) ::close(m_lockFd);
-    if (m_dirFd >= 0) ::close(m_dirFd);
+    release();
+}
+
+void LexiconStore::hold(int fd, int dirFd) {
+    m_lockFd = fd;
+    m_dirFd = dirFd;
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    heldStores().push_back(this);
+}
+
+void LexiconStore::release() {
+    if (m_lockFd < 0) return;
+    {
+        const std::lock_guard<std::mutex> lock(g_heldMutex);
+        auto& stores = heldStores();
+        stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
+    }
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    ::close(m_dirFd);
+    m_dirFd = -1;
+}
+
+// Unlink while the lock is still held so no other copy can have taken the name over, and only
+// if the name still is our file: it may have been moved away and replaced meanwhile.
+void LexiconStore::unlinkHeld() const noexcept {
+    struct stat ours {
+    }, named{};
+    if (::fstat(m_lockFd, &ours) == 0 &&
+        ::fstatat(m_dirFd, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
+        ::unlinkat(m_dirFd, kFileName, 0);
+}
+
+void LexiconStore::removeHeldFilesAtExit() noexcept {
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    for (const LexiconStore* store : heldStores()) store->unlinkHeld();
 }
 
 LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
@@ -90,15 +160,22 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
         ::close(dirFd);
         return refuse(problem);
     }
-    m_lockFd = fd;
-    m_dirFd = dirFd;
+    hold(fd, dirFd);
 
+    // Part of a lexicon is of no use, and on a full disk it keeps the disk full: what was
+    // written goes again when the rest cannot follow.
     QByteArray chunk;
     while (!image.atEnd()) {
         chunk = image.read(1 << 16);
-        if (chunk.isEmpty() && image.error() != QFileDevice::NoError)
+        if (chunk.isEmpty() && image.error() != QFileDevice::NoError) {
+            removeFile();
             return Result::ImageUnreadable;
-        if (!writeAll(fd, chunk.constData(), chunk.size())) return refuse(systemError(errno));
+        }
+        if (!writeAll(fd, chunk.constData(), chunk.size())) {
+            const int error = errno;
+            removeFile();
+            return refuse(systemError(error));
+        }
     }
     return Result::Ok;
 }
@@ -110,12 +187,21 @@ LexiconStore::Result LexiconStore::refuse(const QString& reason, const QString& 
 }
 
 LexiconStore::Result LexiconStore::connect() {
-    if (m_path.isEmpty() || !QFileInfo::exists(m_path)) return Result::FileMissing;
+    if (m_path.isEmpty() || m_lockFd < 0 || !QFileInfo::exists(m_path)) return Result::FileMissing;
+    if (!heldFileVfsRegistered()) return Result::OpenFailed;
 
+    // SQLite reads only the file this store wrote and holds, and nothing beside it. It opens
+    // the held descriptor's own file (/proc/self/fd/N, taken as given), never the name in the
+    // directory again, which someone may have swapped since. The file is immutable to it: no
+    // lock, no journal, WAL or shared-memory file is looked for, and so no planted journal is
+    // rolled back and no super-journal named in one is deleted. (Even the names such files
+    // would have, /proc/self/fd/N-journal and the like, cannot exist.) The lexicon is only
+    // ever read.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_path);
-    // A file held by someone else must fail at once, not after Qt's default five seconds.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    db.setDatabaseName(QStringLiteral("file:/proc/self/fd/%1?vfs=%2&immutable=1")
+                           .arg(m_lockFd)
+                           .arg(QLatin1String(kHeldFileVfs)));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     if (!db.open()) return Result::OpenFailed;
 
     static const char* const pragmas[] = {
@@ -152,18 +238,8 @@ void LexiconStore::disconnect() {
 
 void LexiconStore::removeFile() {
     if (m_lockFd < 0) return;
-    // Unlink while the lock is still held so no other copy can have taken the name over, and
-    // only if the name still is our file: it may have been moved away and replaced meanwhile.
-    struct stat ours {
-    }, named{};
-    if (::fstat(m_lockFd, &ours) == 0 &&
-        ::fstatat(m_dirFd, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
-        ::unlinkat(m_dirFd, kFileName, 0);
-    ::close(m_lockFd);
-    m_lockFd = -1;
-    ::close(m_dirFd);
-    m_dirFd = -1;
+    unlinkHeld();
+    release();
 }
 
 QSqlDatabase LexiconStore::database() const {
