@@ -1,7 +1,7 @@
 #include "lexiconstore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,32 +31,6 @@ std::vector<const LexiconStore*>& heldStores() {
     return stores;
 }
 
-// SQLite makes a file name absolute and resolves the links in it before it opens the file.
-// /proc/self/fd/N is such a link, and resolved it would be a path into the directory again.
-// This VFS is SQLite's own for Unix, with the name taken as it is given.
-constexpr const char* kHeldFileVfs = "quendra-held-file";
-
-int nameAsGiven(sqlite3_vfs*, const char* name, int size, char* out) {
-    const size_t length = std::strlen(name);
-    if (name[0] != '/' || length + 1 > size_t(size)) return SQLITE_CANTOPEN;
-    std::memcpy(out, name, length + 1);
-    return SQLITE_OK;
-}
-
-bool heldFileVfsRegistered() {
-    static sqlite3_vfs vfs;
-    static const bool registered = [] {
-        const sqlite3_vfs* unix = sqlite3_vfs_find("unix");
-        if (!unix) return false;
-        vfs = *unix;
-        vfs.pNext = nullptr;
-        vfs.zName = kHeldFileVfs;
-        vfs.xFullPathname = nameAsGiven;
-        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
-    }();
-    return registered;
-}
-
 bool writeAll(int fd, const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
@@ -66,6 +40,38 @@ bool writeAll(int fd, const char* data, qint64 size) {
         size -= n;
     }
     return true;
+}
+
+// A URI path for SQLite: every byte outside the plain ones percent-encoded, so that a name that
+// is not UTF-8, or holds "?", "#" or "%", reaches the file system as the same bytes.
+QByteArray uriPath(const QString& path) {
+    return QFile::encodeName(path).toPercentEncoding("/");
+}
+
+// True when a descriptor other than `held` is open on the same file: after SQLite opened the
+// name, that is SQLite's own, so what it reads is the file this store wrote. Where /proc is
+// missing, the name must still lead to the held file.
+bool sqliteHoldsTheSameFile(int held, int dirFd, const char* name) {
+    struct stat ours {};
+    if (::fstat(held, &ours) != 0) return false;
+    const auto same = [&ours](const struct stat& st) {
+        return st.st_dev == ours.st_dev && st.st_ino == ours.st_ino;
+    };
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) {
+        struct stat named {};
+        return ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same(named);
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(fds)) {
+        bool number = false;
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        struct stat st {};
+        if (number && fd != held && fd != ::dirfd(fds) && ::fstat(fd, &st) == 0 && same(st))
+            found = true;
+    }
+    ::closedir(fds);
+    return found;
 }
 
 }  // namespace
@@ -188,21 +194,24 @@ LexiconStore::Result LexiconStore::refuse(const QString& reason, const QString& 
 
 LexiconStore::Result LexiconStore::connect() {
     if (m_path.isEmpty() || m_lockFd < 0 || !QFileInfo::exists(m_path)) return Result::FileMissing;
-    if (!heldFileVfsRegistered()) return Result::OpenFailed;
 
-    // SQLite reads only the file this store wrote and holds, and nothing beside it. It opens
-    // the held descriptor's own file (/proc/self/fd/N, taken as given), never the name in the
-    // directory again, which someone may have swapped since. The file is immutable to it: no
-    // lock, no journal, WAL or shared-memory file is looked for, and so no planted journal is
-    // rolled back and no super-journal named in one is deleted. (Even the names such files
-    // would have, /proc/self/fd/N-journal and the like, cannot exist.) The lexicon is only
-    // ever read.
+    // SQLite reads only the file this store wrote and holds, and nothing beside it. The file
+    // is immutable to it: no lock is taken and no journal, WAL or shared-memory file is looked
+    // for, so no planted journal is rolled back and no super-journal named in one is deleted.
+    // The lexicon is only ever read. (SQLite opens a name, never a descriptor: it resolves
+    // links itself and opens with O_NOFOLLOW, so /proc/self/fd/N is refused. What it opened is
+    // checked against the held file instead, below.)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(QStringLiteral("file:/proc/self/fd/%1?vfs=%2&immutable=1")
-                           .arg(m_lockFd)
-                           .arg(QLatin1String(kHeldFileVfs)));
+    db.setDatabaseName(
+        QStringLiteral("file:%1?immutable=1").arg(QString::fromLatin1(uriPath(m_path))));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     if (!db.open()) return Result::OpenFailed;
+    // The name may have been swapped between the write-out and this open: then SQLite holds
+    // another file, and nothing of it is read.
+    if (!sqliteHoldsTheSameFile(m_lockFd, m_dirFd, kFileName)) {
+        db.close();
+        return Result::OpenFailed;
+    }
 
     static const char* const pragmas[] = {
         "PRAGMA cache_size = 500",   "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA synchronous = OFF",

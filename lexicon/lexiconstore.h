@@ -11,9 +11,9 @@
 // the same directory fails instead of truncating the file under the first copy. The kernel drops
 // the lock when a process dies, so a crashed run never blocks the next start.
 //
-// SQLite reads the file through the held descriptor and treats it as immutable (see connect()):
-// nothing planted beside it, no journal, WAL, shared-memory or super-journal file, is ever read
-// or acted on.
+// SQLite opens the file read-only and immutable, and what it opened is checked to be the held
+// file (see connect()): nothing planted beside it, no journal, WAL, shared-memory or
+// super-journal file, is ever read or acted on, and nothing swapped in under the name is read.
 class LexiconStore {
 public:
     // QueryFailed is reported by the caller when the grid's query cannot be opened.
@@ -33,8 +33,8 @@ public:
     // A write that fails part-way (a full disk) removes what it wrote.
     // "." is the working directory by its own name, whatever bytes that name is made of.
     Result writeOut(const QString& dir);
-    // Checks that the file is there and opens the file this store holds, read-only and
-    // immutable, with the lexicon's connection settings.
+    // Checks that the file is there and opens it read-only and immutable with the lexicon's
+    // connection settings; OpenFailed when what SQLite opened is not the file this store holds.
     Result connect();
     // Closes the connection; queries on it must be finished first.
     void disconnect();

@@ -391,8 +391,8 @@ private Q_SLOTS:
         }
     }
 
-    // The file is read through the descriptor it was written through: another database put
-    // under the name between the writing and the opening is never opened.
+    // Another database put under the name between the writing and the opening is never read:
+    // the open is refused, as for a file that is not a database.
     void opensTheFileItWrote() {
         QTemporaryDir dir;
         const QString name = dir.filePath(QStringLiteral("Quendra.db"));
@@ -404,13 +404,10 @@ private Q_SLOTS:
         QCOMPARE(store.writeOut(dir.path()), LexiconStore::Result::Ok);
         QVERIFY(QFile::rename(name, dir.filePath(QStringLiteral("elmozgatva.db"))));
         QVERIFY(QFile::rename(other, name));
-        QCOMPARE(store.connect(), LexiconStore::Result::Ok);
-        LexiconModel model;
-        QVERIFY(model.open(store.database(), LexiconQuery::all()));
-        QCOMPARE(model.recordCount(), int(shippedEntries().size()));
-        QCOMPARE(model.term(0), shippedEntries().first().first);
-        model.close();
-        store.disconnect();
+        QCOMPARE(store.connect(), LexiconStore::Result::OpenFailed);
+        QCOMPARE(LexiconStore::message(LexiconStore::Result::OpenFailed),
+                 QStringLiteral("Adatállomány nem nyitható meg !"));
+        QVERIFY(!store.isConnected());
         store.removeFile();  // the name no longer leads to our file: left alone
         QVERIFY(QFile::exists(name));
     }
@@ -497,10 +494,13 @@ private Q_SLOTS:
         for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
         ::close(report[0]);
         ::waitpid(child, nullptr, 0);
-        QCOMPARE(got.section('\n', 0, 0).toInt(), int(LexiconStore::Result::WriteFailed));
+        const QString told = QString::fromUtf8(got);
+        QCOMPARE(told.section(QLatin1Char('\n'), 0, 0).toInt(),
+                 int(LexiconStore::Result::WriteFailed));
         QCOMPARE(LexiconStore::message(LexiconStore::Result::WriteFailed),
                  QStringLiteral("Hiba történt - 2 !"));
-        QVERIFY2(got.section('\n', 1).startsWith("Quendra.db: "), got.constData());
+        QVERIFY2(told.section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("Quendra.db: ")),
+                 got.constData());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
     }
