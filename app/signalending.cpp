@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "lexiconstore.h"
@@ -28,6 +29,23 @@ extern "C" void removeLexiconAtExit() {
     LexiconStore::removeHeldFilesAtExit();
 }
 
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt's X11 layer says this, then calls exit(1) from inside the event loop. The exit handlers
+// that follow can crash over a half-torn application (status 139 was seen), some of them
+// before ours: so the file goes here, and the process ends here, as Qt was about to.
+void watchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"))) {
+        LexiconStore::removeHeldFilesAtExit();
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
 }  // namespace
 
 SignalEnding::SignalEnding(std::function<void(int status)> ending, QObject* parent)
@@ -36,6 +54,7 @@ SignalEnding::SignalEnding(std::function<void(int status)> ending, QObject* pare
     // after the normal exit order.
     static const bool atExit = std::atexit(removeLexiconAtExit) == 0;
     Q_UNUSED(atExit);
+    g_previousHandler = qInstallMessageHandler(watchForLostDisplay);
 
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
@@ -53,6 +72,7 @@ SignalEnding::SignalEnding(std::function<void(int status)> ending, QObject* pare
 }
 
 SignalEnding::~SignalEnding() {
+    qInstallMessageHandler(g_previousHandler);
     if (g_pipe[0] < 0) return;
     struct sigaction action {};
     action.sa_handler = SIG_DFL;

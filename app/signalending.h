@@ -14,9 +14,11 @@ class QSocketNotifier;
 // order without the question and end the loop with the status it is given (128 + the signal's
 // number, as a shell reports it).
 //
-// A lost display ends the process inside Qt ("The X11 connection broke"), by exit() from the
-// event loop, where no window code runs again. An exit handler then removes the lexicon file
-// the store still holds (LexiconStore::removeHeldFilesAtExit).
+// A lost display ends the process inside Qt: it warns "The X11 connection broke" and calls
+// exit(1) from the event loop, where no window code runs again. The warning is watched for:
+// the lexicon file the store still holds is removed (LexiconStore::removeHeldFilesAtExit) and
+// the process ends with status 1 at once. Any other exit() mid-run removes it from an exit
+// handler.
 //
 // SIGKILL cannot be caught: the file then stays, and the next start writes over it.
 // One at a time per process.
