@@ -226,7 +226,13 @@ mkdir -p "$E2E_TMP/conf/dir.ini"
 printf '\177ELF\002\001\001\000\000\000' >"$E2E_TMP/conf/binary.ini"
 printf '[adserver]\nport=70000\n' >"$E2E_TMP/conf/port.ini"
 printf '[adserver]\nhost=\n' >"$E2E_TMP/conf/host.ini"
-for case in "missing.ini|" "dir.ini|" "fifo.ini|" "binary.ini|" "port.ini|[adserver] port" "host.ini|[adserver] host"; do
+printf '[adserver]\nTLS=required\n' >"$E2E_TMP/conf/typo.ini"
+printf '[AdServer]\ntls=required\n' >"$E2E_TMP/conf/group.ini"
+printf '[adserver]\ntls=required\ntls=off\n' >"$E2E_TMP/conf/twice.ini"
+printf '[adserver]\ntls_ca=%s\n' "$E2E_TMP/conf/host.ini" >"$E2E_TMP/conf/ca.ini"
+head -c 1100000 /dev/zero | tr '\0' x | sed '1s/^/[maker]\nname=/' >"$E2E_TMP/conf/huge.ini"
+for case in "missing.ini|" "dir.ini|" "fifo.ini|" "binary.ini|" "port.ini|[adserver] port" "host.ini|[adserver] host" \
+  "typo.ini|[adserver] TLS" "group.ini|[AdServer]" "twice.ini|[adserver] tls" "ca.ini|[adserver] tls_ca" "huge.ini|"; do
   name=${case%%|*} key=${case#*|}
   mkdir -p "$E2E_TMP/conf-work"
   QUENDRA_CONFIG="$E2E_TMP/conf/$name" expect_refusal "$E2E_TMP/conf-work" "Hibás beállítófájl: $E2E_TMP/conf/$name"
