@@ -11,6 +11,7 @@
 #include "localization.h"
 #include "settings.h"
 #include "settingserror.h"
+#include "signalending.h"
 #include "tform1.h"
 
 int main(int argc, char* argv[]) {
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     }
 
     TForm1 form(settings);
+    SignalEnding ending([&form](int status) { form.endWithoutQuestion(status); });
     if (FirstPaintProbe::requested()) new FirstPaintProbe(&form);
     form.show();  // runs the start-up work before the window appears
     if (form.startupFailed()) return 1;

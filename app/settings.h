@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -9,7 +10,8 @@
 
 // The values that name outside parties: the maker's contact details, the house advertisements,
 // the advertisement server and the Internet probe. Built-in defaults come from the program's
-// resources; a file named by QUENDRA_CONFIG (INI) overrides them key by key.
+// resources; a file named by QUENDRA_CONFIG (INI) overrides them key by key. The INI text is
+// read strictly and its values literally (the rule is in the README).
 struct HouseAd {
     QString title;
     QString text;
@@ -27,10 +29,15 @@ struct Settings {
 
     static Settings builtIn();
     // Built-in values, overridden by the file in $QUENDRA_CONFIG when it names one. That file
-    // must be a readable regular file of UTF-8 INI text, and hosts and ports in it usable;
-    // otherwise SettingsError names the file and the key. A password in a file that the group
-    // or others may read adds a warning.
+    // must be a readable regular file of UTF-8 INI text of at most 1 MiB with known groups and
+    // keys, each once; hosts and ports in it usable; TLS files only with tls=required, and
+    // readable. Otherwise SettingsError names the file and the key. A password in a file that
+    // the group or others may read adds a warning.
     static Settings load(QStringList* warnings = nullptr);
     // Overrides the values present in an INI file; a bad host or port throws SettingsError.
     void overrideFrom(const QString& iniPath);
+
+private:
+    // The values read from one file, by "[group] key".
+    void apply(const QMap<QString, QString>& ini, const QString& file);
 };

@@ -1,18 +1,18 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+
+#include "quendraerror.h"
 
 // A settings file that cannot be used, or a key in it whose value cannot be: names the file,
 // the key ("[adserver] port", empty for the file as a whole) and what is wrong, in Hungarian.
 // Never carries a password.
-class SettingsError : public std::runtime_error {
+class SettingsError : public QuendraError {
 public:
     SettingsError(const QString& file, const QString& key, const QString& problem)
-        : std::runtime_error(compose(file, key, problem).toStdString()), m_file(file), m_key(key) {}
+        : QuendraError(compose(file, key, problem)), m_file(file), m_key(key) {}
     QString file() const { return m_file; }
     QString key() const { return m_key; }
-    QString text() const { return QString::fromStdString(what()); }
 
 private:
     static QString compose(const QString& file, const QString& key, const QString& problem) {

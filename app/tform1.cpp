@@ -374,6 +374,11 @@ void TForm1::cleanUp() {
     m_lexicon.shutdown();
 }
 
+void TForm1::endWithoutQuestion(int status) {
+    cleanUp();
+    QCoreApplication::exit(status);  // unlike quit(), sends no close event: nothing asks
+}
+
 void TForm1::Kilps1Click() {
     setPanelText(0, kExitStatus);
     if (askExit()) {

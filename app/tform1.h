@@ -45,6 +45,9 @@ public:
     // True when the advertisement worker was stuck at exit: the process must end without
     // waiting for it.
     bool adWorkerAbandoned() const;
+    // Ends the program without the question, through the exit order, with `status`: for an
+    // ending the system asks for (SignalEnding).
+    void endWithoutQuestion(int status);
 
     // The start-up work (FormShow) runs here, on the first show, before the window appears.
     void setVisible(bool visible) override;

@@ -1,5 +1,6 @@
 #include "lexiconstore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,12 +12,24 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "systemerror.h"
 
 namespace {
 
 QAtomicInt g_connectionSerial;
+
+// The stores that hold a written-out file right now, for an ending that runs no destructor.
+std::mutex g_heldMutex;
+std::vector<const LexiconStore*>& heldStores() {
+    static std::vector<const LexiconStore*> stores;
+    return stores;
+}
 
 bool writeAll(int fd, const char* data, qint64 size) {
     while (size > 0) {
@@ -29,8 +42,36 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+// A URI path for SQLite: every byte outside the plain ones percent-encoded, so that a name that
+// is not UTF-8, or holds "?", "#" or "%", reaches the file system as the same bytes.
+QByteArray uriPath(const QString& path) {
+    return QFile::encodeName(path).toPercentEncoding("/");
+}
+
+// True when a descriptor other than `held` is open on the same file: after SQLite opened the
+// name, that is SQLite's own, so what it reads is the file this store wrote. Where /proc is
+// missing, the name must still lead to the held file.
+bool sqliteHoldsTheSameFile(int held, int dirFd, const char* name) {
+    struct stat ours {};
+    if (::fstat(held, &ours) != 0) return false;
+    const auto same = [&ours](const struct stat& st) {
+        return st.st_dev == ours.st_dev && st.st_ino == ours.st_ino;
+    };
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) {
+        struct stat named {};
+        return ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same(named);
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(fds)) {
+        bool number = false;
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        struct stat st {};
+        if (number && fd != held && fd != ::dirfd(fds) && ::fstat(fd, &st) == 0 && same(st))
+            found = true;
+    }
+    ::closedir(fds);
+    return found;
 }
 
 }  // namespace
@@ -42,8 +83,43 @@ LexiconStore::LexiconStore(QString imagePath)
 
 LexiconStore::~LexiconStore() {
     disconnect();
-    if (m_lockFd >= 0) ::close(m_lockFd);
-    if (m_dirFd >= 0) ::close(m_dirFd);
+    release();
+}
+
+void LexiconStore::hold(int fd, int dirFd) {
+    m_lockFd = fd;
+    m_dirFd = dirFd;
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    heldStores().push_back(this);
+}
+
+void LexiconStore::release() {
+    if (m_lockFd < 0) return;
+    {
+        const std::lock_guard<std::mutex> lock(g_heldMutex);
+        auto& stores = heldStores();
+        stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
+    }
+    ::close(m_lockFd);
+    m_lockFd = -1;
+    ::close(m_dirFd);
+    m_dirFd = -1;
+}
+
+// Unlink while the lock is still held so no other copy can have taken the name over, and only
+// if the name still is our file: it may have been moved away and replaced meanwhile.
+void LexiconStore::unlinkHeld() const noexcept {
+    struct stat ours {
+    }, named{};
+    if (::fstat(m_lockFd, &ours) == 0 &&
+        ::fstatat(m_dirFd, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
+        ::unlinkat(m_dirFd, kFileName, 0);
+}
+
+void LexiconStore::removeHeldFilesAtExit() noexcept {
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    for (const LexiconStore* store : heldStores()) store->unlinkHeld();
 }
 
 LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
@@ -90,15 +166,22 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
         ::close(dirFd);
         return refuse(problem);
     }
-    m_lockFd = fd;
-    m_dirFd = dirFd;
+    hold(fd, dirFd);
 
+    // Part of a lexicon is of no use, and on a full disk it keeps the disk full: what was
+    // written goes again when the rest cannot follow.
     QByteArray chunk;
     while (!image.atEnd()) {
         chunk = image.read(1 << 16);
-        if (chunk.isEmpty() && image.error() != QFileDevice::NoError)
+        if (chunk.isEmpty() && image.error() != QFileDevice::NoError) {
+            removeFile();
             return Result::ImageUnreadable;
-        if (!writeAll(fd, chunk.constData(), chunk.size())) return refuse(systemError(errno));
+        }
+        if (!writeAll(fd, chunk.constData(), chunk.size())) {
+            const int error = errno;
+            removeFile();
+            return refuse(systemError(error));
+        }
     }
     return Result::Ok;
 }
@@ -110,13 +193,25 @@ LexiconStore::Result LexiconStore::refuse(const QString& reason, const QString& 
 }
 
 LexiconStore::Result LexiconStore::connect() {
-    if (m_path.isEmpty() || !QFileInfo::exists(m_path)) return Result::FileMissing;
+    if (m_path.isEmpty() || m_lockFd < 0 || !QFileInfo::exists(m_path)) return Result::FileMissing;
 
+    // SQLite reads only the file this store wrote and holds, and nothing beside it. The file
+    // is immutable to it: no lock is taken and no journal, WAL or shared-memory file is looked
+    // for, so no planted journal is rolled back and no super-journal named in one is deleted.
+    // The lexicon is only ever read. (SQLite opens a name, never a descriptor: it resolves
+    // links itself and opens with O_NOFOLLOW, so /proc/self/fd/N is refused. What it opened is
+    // checked against the held file instead, below.)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_path);
-    // A file held by someone else must fail at once, not after Qt's default five seconds.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    db.setDatabaseName(
+        QStringLiteral("file:%1?immutable=1").arg(QString::fromLatin1(uriPath(m_path))));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     if (!db.open()) return Result::OpenFailed;
+    // The name may have been swapped between the write-out and this open: then SQLite holds
+    // another file, and nothing of it is read.
+    if (!sqliteHoldsTheSameFile(m_lockFd, m_dirFd, kFileName)) {
+        db.close();
+        return Result::OpenFailed;
+    }
 
     static const char* const pragmas[] = {
         "PRAGMA cache_size = 500",   "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA synchronous = OFF",
@@ -152,18 +247,8 @@ void LexiconStore::disconnect() {
 
 void LexiconStore::removeFile() {
     if (m_lockFd < 0) return;
-    // Unlink while the lock is still held so no other copy can have taken the name over, and
-    // only if the name still is our file: it may have been moved away and replaced meanwhile.
-    struct stat ours {
-    }, named{};
-    if (::fstat(m_lockFd, &ours) == 0 &&
-        ::fstatat(m_dirFd, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ours.st_dev == named.st_dev && ours.st_ino == named.st_ino)
-        ::unlinkat(m_dirFd, kFileName, 0);
-    ::close(m_lockFd);
-    m_lockFd = -1;
-    ::close(m_dirFd);
-    m_dirFd = -1;
+    unlinkHeld();
+    release();
 }
 
 QSqlDatabase LexiconStore::database() const {

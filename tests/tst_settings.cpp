@@ -1,9 +1,12 @@
 // Built-in settings and their override through QUENDRA_CONFIG.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 #include "settings.h"
 #include "settingserror.h"
@@ -14,6 +17,48 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// What Settings::load() made of the file QUENDRA_CONFIG names.
+struct Outcome {
+    bool refused = false;
+    QString text, file, key;
+};
+
+// Runs Settings::load() in a child that a 5 s alarm ends: an open or read that waits (on a
+// FIFO, say) fails the test at once instead of holding it until the test runner's time-out.
+// False when the child did not finish by itself.
+bool loadInChild(Outcome* outcome) {
+    int report[2];
+    if (::pipe(report) != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::alarm(5);
+        QByteArray out = "accepted";
+        try {
+            Settings::load();
+        } catch (const SettingsError& e) {
+            out = "refused\n" + e.text().toUtf8() + '\n' + e.file().toUtf8() + '\n' +
+                  e.key().toUtf8();
+        }
+        (void)!::write(report[1], out.constData(), size_t(out.size()));
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    QByteArray got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return false;
+    const QList<QByteArray> parts = got.split('\n');
+    outcome->refused = parts.value(0) == "refused";
+    outcome->text = QString::fromUtf8(parts.value(1));
+    outcome->file = QString::fromUtf8(parts.value(2));
+    outcome->key = QString::fromUtf8(parts.value(3));
+    return true;
 }
 
 }  // namespace
@@ -121,6 +166,64 @@ private Q_SLOTS:
         QTest::newRow("tls neither off nor required")
             << "file" << QByteArray("[adserver]\ntls=require\n") << "[adserver] tls"
             << "require";
+        // A typo in a key or a group, or a key given again later, would otherwise be skipped
+        // or win without a word, and leave the link in clear text.
+        for (const char* key : {"TLS", "Tls", "tsl"})
+            QTest::newRow(qPrintable(QStringLiteral("misspelt key %1").arg(QLatin1String(key))))
+                << "file" << QByteArray("[adserver]\n") + key + "=required\n"
+                << QStringLiteral("[adserver] %1").arg(QLatin1String(key)) << "ismeretlen kulcs";
+        QTest::newRow("group written [AdServer]")
+            << "file" << QByteArray("[AdServer]\ntls=required\n") << "[AdServer]"
+            << "ismeretlen szakasz";
+        QTest::newRow("unknown group") << "file" << QByteArray("[proxy]\nhost=h\n") << "[proxy]"
+                                       << "ismeretlen szakasz";
+        QTest::newRow("key given twice")
+            << "file" << QByteArray("[adserver]\ntls=required\nhost=h\ntls=off\n")
+            << "[adserver] tls"
+            << "kétszer szerepel (a(z) 2. és a(z) 4. sorban)";
+        QTest::newRow("key given twice, group repeated")
+            << "file" << QByteArray("[probe]\nhost=a\n[adserver]\nport=1\n[probe]\nhost=b\n")
+            << "[probe] host"
+            << "kétszer";
+        QTest::newRow("key outside any group") << "file" << QByteArray("host=10.0.0.1\n") << "host"
+                                               << "nem áll szakaszban";
+        QTest::newRow("a bad host")
+            << "file" << QByteArray("[adserver]\nhost=@Invalid()\n") << "[adserver] host"
+            << "nem gépnév";
+        QTest::newRow("host with a blank inside")
+            << "file" << QByteArray("[probe]\nhost=www.example .org\n") << "[probe] host"
+            << "nem gépnév";
+        // TLS options without tls=required are refused, not taken to imply it.
+        for (const char* key : {"tls_ca", "tls_cert", "tls_key"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 without tls").arg(QLatin1String(key))))
+                << "file" << QByteArray("[adserver]\n") + key + "=@DIR@/present.pem\n"
+                << QStringLiteral("[adserver] %1").arg(QLatin1String(key)) << "tls=required";
+        QTest::newRow("tls_ca with tls=off")
+            << "file" << QByteArray("[adserver]\ntls=off\ntls_ca=@DIR@/present.pem\n")
+            << "[adserver] tls_ca"
+            << "tls=required";
+        QTest::newRow("missing CA file")
+            << "file" << QByteArray("[adserver]\ntls=required\ntls_ca=@DIR@/nincs.pem\n")
+            << "[adserver] tls_ca"
+            << "nincs.pem”: nem található";
+        QTest::newRow("CA names a directory")
+            << "file" << QByteArray("[adserver]\ntls=required\ntls_ca=@DIR@\n")
+            << "[adserver] tls_ca"
+            << "könyvtár";
+        QTest::newRow("missing client key")
+            << "file"
+            << QByteArray(
+                   "[adserver]\ntls=required\ntls_cert=@DIR@/present.pem\ntls_key=@DIR@/k.pem\n")
+            << "[adserver] tls_key"
+            << "nem található";
+        // Blanks after a password are dropped by any reader; the user is told how to keep them.
+        QTest::newRow("password followed by a blank")
+            << "file" << QByteArray("[adserver]\npassword=titok \n") << "[adserver] password"
+            << "idézőjelek közé";
+        QTest::newRow("file above 1 MiB")
+            << "file" << QByteArray("[maker]\nname=") + QByteArray(1024 * 1024, 'x') + "\n"
+            << ""
+            << "túl nagy";
     }
     void unusableFileIsRefused() {
         QFETCH(QString, situation);
@@ -132,26 +235,98 @@ private Q_SLOTS:
         if (situation == QLatin1String("directory")) QVERIFY(QDir(dir.path()).mkdir(path));
         if (situation == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        if (situation == QLatin1String("file")) writeFile(path, content);
+        if (situation == QLatin1String("file"))
+            writeFile(path, QByteArray(content).replace("@DIR@", QFile::encodeName(dir.path())));
+        writeFile(dir.filePath(QStringLiteral("present.pem")), "-----BEGIN CERTIFICATE-----\n");
         qputenv("QUENDRA_CONFIG", QFile::encodeName(path));
-        QString text, file, named;
-        bool refused = false;
-        QElapsedTimer t;
-        t.start();
-        try {
-            Settings::load();
-        } catch (const SettingsError& e) {
-            refused = true;
-            text = e.text();
-            file = e.file();
-            named = e.key();
-        }
+        // Refused at once, never waited on: the child ends by itself within its 5 s.
+        Outcome o;
+        const bool finished = loadInChild(&o);
         qunsetenv("QUENDRA_CONFIG");
+        QVERIFY2(finished, "loading the settings waited on the file instead of refusing it");
+        const QString text = o.text, file = o.file, named = o.key;
+        const bool refused = o.refused;
         QVERIFY2(refused, "the file was accepted");
+        QVERIFY2(!text.contains(QStringLiteral("titok")), "the password reached the message");
         QCOMPARE(file, path);
         QCOMPARE(named, key);
         QVERIFY2(text.startsWith(QStringLiteral("Hibás beállítófájl: ") + path), qPrintable(text));
         QVERIFY2(text.contains(key) && text.contains(problem), qPrintable(text));
+    }
+
+    // Values are taken as written: what a reader such as QSettings would turn into a list, cut
+    // at a comment, unescape or unquote stays exactly as it stands. Only a value wholly inside
+    // double quotes loses those two quotes, so that blanks at its ends can be kept.
+    void valuesAreTakenLiterally_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("comma") << QByteArray("Se,cret") << "Se,cret";
+        QTest::newRow("comma and blank") << QByteArray("titok, mas") << "titok, mas";
+        QTest::newRow("semicolon") << QByteArray("ab;cd") << "ab;cd";
+        QTest::newRow("semicolon after a blank") << QByteArray("ab ;cd") << "ab ;cd";
+        QTest::newRow("hash") << QByteArray("#nem megjegyzés") << "#nem megjegyzés";
+        QTest::newRow("backslash") << QByteArray("a\\b\\n") << "a\\b\\n";
+        QTest::newRow("inner quote") << QByteArray("a\"b") << "a\"b";
+        QTest::newRow("leading quote only") << QByteArray("\"ab") << "\"ab";
+        QTest::newRow("quoted, blanks kept") << QByteArray("\" titok \"") << " titok ";
+        QTest::newRow("quoted, comma") << QByteArray("\"Se,cret\"") << "Se,cret";
+        QTest::newRow("equals sign") << QByteArray("a=b") << "a=b";
+        QTest::newRow("at sign form") << QByteArray("@Invalid()") << "@Invalid()";
+        QTest::newRow("percent") << QByteArray("%U0041") << "%U0041";
+        QTest::newRow("blanks around the sign") << QByteArray("  titok") << "titok";
+        QTest::newRow("long line") << QByteArray(5000, 'z') << QString(5000, QLatin1Char('z'));
+    }
+    void valuesAreTakenLiterally() {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.ini"));
+        writeFile(path, "[adserver]\npassword=" + written + "\n[maker]\naddress=" + written +
+                            "\r\n[housead3]\ntext = " + written + "\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        qputenv("QUENDRA_CONFIG", QFile::encodeName(path));
+        const Settings s = Settings::load();
+        qunsetenv("QUENDRA_CONFIG");
+        QCOMPARE(s.adServer.password, value);
+        QCOMPARE(s.maker.address, value);
+        QCOMPARE(s.houseAds[2].text, value);
+    }
+
+    // The settings file's name is used as the system gives it: a directory whose name is not
+    // UTF-8 (an old Latin-2 "könyvek") holds a file that is found and read.
+    void fileInADirectoryNamedInLatin2() {
+        QTemporaryDir parent;
+        const QByteArray raw = QFile::encodeName(parent.path()) + "/k\xf6nyvek";
+        QCOMPARE(::mkdir(raw.constData(), 0755), 0);
+        const QByteArray path = raw + "/q.ini";
+        FILE* out = std::fopen(path.constData(), "w");
+        QVERIFY(out);
+        std::fputs("[adserver]\nhost=10.9.8.7\n", out);
+        std::fclose(out);
+        qputenv("QUENDRA_CONFIG", path);
+        const Settings s = Settings::load();
+        qunsetenv("QUENDRA_CONFIG");
+        QCOMPARE(s.adServer.host, QStringLiteral("10.9.8.7"));
+        QCOMPARE(::unlink(path.constData()), 0);
+        QCOMPARE(::rmdir(raw.constData()), 0);
+    }
+
+    // With tls=required, files that are there and readable are taken.
+    void tlsFilesThatExistAreTaken() {
+        QTemporaryDir dir;
+        for (const char* name : {"ca.pem", "c.pem", "c.key"})
+            writeFile(dir.filePath(QLatin1String(name)), "-----BEGIN-----\n");
+        const QString path = dir.filePath(QStringLiteral("q.ini"));
+        writeFile(path, QStringLiteral("[adserver]\ntls=required\ntls_ca=%1/ca.pem\n"
+                                       "tls_cert=%1/c.pem\ntls_key=%1/c.key\n")
+                            .arg(dir.path())
+                            .toUtf8());
+        qputenv("QUENDRA_CONFIG", QFile::encodeName(path));
+        const Settings s = Settings::load();
+        qunsetenv("QUENDRA_CONFIG");
+        QVERIFY(s.adServer.tlsRequired);
+        QCOMPARE(s.adServer.tlsCa, dir.filePath(QStringLiteral("ca.pem")));
+        QCOMPARE(s.adServer.tlsKey, dir.filePath(QStringLiteral("c.key")));
     }
 
     // The ends of the port range and a host with blanks around it are accepted.

@@ -61,7 +61,10 @@ if [ "${2:-}" = full-disk ]; then
   fi
   MOUNTS+=("$E2E_TMP/full")
   expect_refusal "$E2E_TMP/full" "Hiba történt - 2 !"
-  e2e_ok "full file system: refused"
+  # What was written before the disk filled is removed: the file system is as empty as before.
+  [ -z "$(ls -A "$E2E_TMP/full")" ] || e2e_fail "full file system: left behind: $(ls -la "$E2E_TMP/full")"
+  [ "$(df --output=used -k "$E2E_TMP/full" | tail -n 1 | tr -d ' ')" -lt 64 ] || e2e_fail "full file system: still full"
+  e2e_ok "full file system: refused, what was written removed"
   exit 0
 fi
 
@@ -132,6 +135,82 @@ for kind in symlink dangling hardlink; do
   e2e_ok "$kind planted as Quendra.db: refused, left exactly as it was"
 done
 
+# Journals planted beside the lexicon by someone else: one carrying page images with other text,
+# one naming a user's file as its super-journal (SQLite would delete it after a rollback). The
+# program starts normally, reads exactly what it wrote, and leaves the victim and the planted
+# journal alone; in a sticky shared directory, with the journal another user's, it starts too.
+mkdir -p "$E2E_TMP/image"
+(cd "$E2E_TMP/image" && exec "$QUENDRA") >/dev/null 2>&1 &
+pid=$!
+E2E_PIDS="${E2E_PIDS:-} $pid"
+e2e_wait_window "^ Quendra:$" 30 >/dev/null || e2e_fail "no main window for the image"
+cp "$E2E_TMP/image/Quendra.db" "$E2E_TMP/pristine.db"
+kill "$pid"; wait "$pid" 2>/dev/null
+cp "$E2E_TMP/pristine.db" "$E2E_TMP/evil.db"
+sqlite3 "$E2E_TMP/evil.db" "UPDATE Data SET B = 'IDEGEN SZÖVEG'" || e2e_fail "cannot prepare the page images"
+(cd "$E2E_TMP" && sqlite3 evil.db <<'SQL'
+PRAGMA synchronous = OFF;
+BEGIN;
+UPDATE Data SET B = 'közbülső';
+.shell cp evil.db-journal pages.journal
+ROLLBACK;
+SQL
+) || e2e_fail "cannot make the journal with page images"
+printf 'a felhasználó szakdolgozata\n' >"$E2E_TMP/thesis.txt"
+python3 - "$E2E_TMP/thesis.txt" "$(( $(stat -c %s "$E2E_TMP/pristine.db") / 1024 ))" >"$E2E_TMP/super.journal" <<'PY'
+import struct, sys
+name, pages = sys.argv[1].encode(), int(sys.argv[2])
+magic = bytes([0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7])
+head = magic + struct.pack(">IIIII", 0xffffffff, 0x1234abcd, pages, 512, 1024)
+body = head.ljust(512, b"\0") + struct.pack(">I", 0x40000000 // 1024 + 1) + name
+body += struct.pack(">II", len(name), sum(name) & 0xffffffff) + magic
+sys.stdout.buffer.write(body)
+PY
+for kind in pages super; do
+  dir="$E2E_TMP/journal-$kind"
+  mkdir -p "$dir"
+  cp "$E2E_TMP/$kind.journal" "$dir/Quendra.db-journal"
+  (cd "$dir" && exec "$QUENDRA") >/dev/null 2>&1 &
+  pid=$!
+  E2E_PIDS="${E2E_PIDS:-} $pid"
+  win=$(e2e_wait_window "^ Quendra:$" 30) || e2e_fail "$kind journal: no main window"
+  cmp -s "$dir/Quendra.db" "$E2E_TMP/pristine.db" || e2e_fail "$kind journal: the lexicon file was changed"
+  e2e_focus "$win"
+  xdotool key alt+F4
+  box=$(e2e_wait_window "^Figyelem:$" 10) || e2e_fail "no exit question"
+  e2e_focus "$box"
+  xdotool key Return
+  e2e_wait_exit "$pid" 10 || e2e_fail "$kind journal: did not end"
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$kind journal: status $E2E_STATUS"
+  [ -f "$E2E_TMP/thesis.txt" ] || e2e_fail "$kind journal: the user's file was deleted"
+  cmp -s "$dir/Quendra.db-journal" "$E2E_TMP/$kind.journal" || e2e_fail "$kind journal: the planted file was changed"
+  [ "$(ls -A "$dir")" = "Quendra.db-journal" ] || e2e_fail "$kind journal: left behind: $(ls -A "$dir")"
+  e2e_ok "journal planted ($kind): never read, the user's file and the planted file untouched"
+done
+# The same journal, another user's, in a sticky shared directory; the program runs as nobody.
+mkdir -p "$E2E_TMP/sticky"
+chmod 755 "$E2E_TMP"
+chmod 1777 "$E2E_TMP/sticky"
+cp "$E2E_TMP/pages.journal" "$E2E_TMP/sticky/Quendra.db-journal"
+if [ "$(id -u)" -eq 0 ]; then
+  (cd "$E2E_TMP/sticky" && exec setpriv --reuid=65534 --regid=65534 --clear-groups "$QUENDRA") >/dev/null 2>"$E2E_TMP/err" &
+  pid=$!
+  E2E_PIDS="${E2E_PIDS:-} $pid"
+  win=$(e2e_wait_window "^ Quendra:$" 30) || e2e_fail "sticky directory: no main window: $(cat "$E2E_TMP/err")"
+  cmp -s "$E2E_TMP/sticky/Quendra.db" "$E2E_TMP/pristine.db" || e2e_fail "sticky directory: the lexicon file was changed"
+  e2e_focus "$win"
+  xdotool key alt+F4
+  box=$(e2e_wait_window "^Figyelem:$" 10) || e2e_fail "no exit question"
+  e2e_focus "$box"
+  xdotool key Return
+  e2e_wait_exit "$pid" 10 || e2e_fail "sticky directory: did not end"
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "sticky directory: status $E2E_STATUS"
+  [ "$(ls -A "$E2E_TMP/sticky")" = "Quendra.db-journal" ] || e2e_fail "sticky directory: left behind: $(ls -A "$E2E_TMP/sticky")"
+  e2e_ok "sticky shared directory with another user's journal: the start works"
+else
+  echo "skip - sticky shared directory: a second user needs root"
+fi
+
 # A working directory whose name is not UTF-8 (Latin-2 "könyvek"): runs there and cleans up.
 latin2="$E2E_TMP/k$(printf '\366')nyvek"
 mkdir -p "$latin2"
@@ -147,7 +226,13 @@ mkdir -p "$E2E_TMP/conf/dir.ini"
 printf '\177ELF\002\001\001\000\000\000' >"$E2E_TMP/conf/binary.ini"
 printf '[adserver]\nport=70000\n' >"$E2E_TMP/conf/port.ini"
 printf '[adserver]\nhost=\n' >"$E2E_TMP/conf/host.ini"
-for case in "missing.ini|" "dir.ini|" "fifo.ini|" "binary.ini|" "port.ini|[adserver] port" "host.ini|[adserver] host"; do
+printf '[adserver]\nTLS=required\n' >"$E2E_TMP/conf/typo.ini"
+printf '[AdServer]\ntls=required\n' >"$E2E_TMP/conf/group.ini"
+printf '[adserver]\ntls=required\ntls=off\n' >"$E2E_TMP/conf/twice.ini"
+printf '[adserver]\ntls_ca=%s\n' "$E2E_TMP/conf/host.ini" >"$E2E_TMP/conf/ca.ini"
+head -c 1100000 /dev/zero | tr '\0' x | sed '1s/^/[maker]\nname=/' >"$E2E_TMP/conf/huge.ini"
+for case in "missing.ini|" "dir.ini|" "fifo.ini|" "binary.ini|" "port.ini|[adserver] port" "host.ini|[adserver] host" \
+  "typo.ini|[adserver] TLS" "group.ini|[AdServer]" "twice.ini|[adserver] tls" "ca.ini|[adserver] tls_ca" "huge.ini|"; do
   name=${case%%|*} key=${case#*|}
   mkdir -p "$E2E_TMP/conf-work"
   QUENDRA_CONFIG="$E2E_TMP/conf/$name" expect_refusal "$E2E_TMP/conf-work" "Hibás beállítófájl: $E2E_TMP/conf/$name"
