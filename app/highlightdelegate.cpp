@@ -1,7 +1,12 @@
 #include "highlightdelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include "markedtext.h"
 
 const QColor HighlightDelegate::kColour(255, 255, 0);
 
@@ -30,12 +35,56 @@ QList<MatchSpan> HighlightDelegate::spansFor(const QModelIndex& index) const {
     return m ? m->spans : QList<MatchSpan>();
 }
 
+QStyleOptionViewItem HighlightDelegate::inView(const QStyleOptionViewItem& option) {
+    QStyleOptionViewItem shown = option;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+        const int right = view->viewport()->width() - 1;
+        if (shown.rect.right() > right && shown.rect.left() < right) shown.rect.setRight(right);
+    }
+    return shown;
+}
+
+bool HighlightDelegate::isCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = inView(option);
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                               .adjusted(margin, 0, -margin, 0);
+    return opt.fontMetrics.horizontalAdvance(opt.text) > textRect.width();
+}
+
+QString HighlightDelegate::toolTipFor(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    if (!isCut(option, index)) return QString();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const Marked* m = marked(index);
+    return QStringLiteral("<qt>") + MarkedText::html(text, m ? m->spans : QList<MatchSpan>()) +
+           QStringLiteral("</qt>");
+}
+
+bool HighlightDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = toolTipFor(option, index);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    return true;
+}
+
 void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
+    // Cut where the reader can no longer see it, so the "…" is in sight.
+    const QStyleOptionViewItem shown = inView(option);
     Marked* m = const_cast<Marked*>(marked(index));
-    if (!m || m->spans.isEmpty()) return QStyledItemDelegate::paint(painter, option, index);
+    if (!m || m->spans.isEmpty()) return QStyledItemDelegate::paint(painter, shown, index);
 
-    QStyleOptionViewItem opt = option;
+    QStyleOptionViewItem opt = shown;
     initStyleOption(&opt, index);
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
@@ -53,8 +102,11 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         m->runs.clear();
         // A text cut short with "…" keeps its marks only on the characters still shown.
         qsizetype visible = text.size();
-        if (opt.textElideMode == Qt::ElideRight && fm.horizontalAdvance(text) > textRect.width())
-            visible = fm.elidedText(text, Qt::ElideRight, textRect.width()).size() - 1;
+        QString elided;
+        if (opt.textElideMode == Qt::ElideRight && fm.horizontalAdvance(text) > textRect.width()) {
+            elided = fm.elidedText(text, Qt::ElideRight, textRect.width());
+            visible = elided.size() - 1;
+        }
         int x = 0;
         int at = 0;
         for (const MatchSpan& s : m->spans) {
@@ -66,6 +118,12 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             x += w;
             at = s.start + s.length;
         }
+        // A match in the part cut off marks the "…" that stands for it.
+        const MatchSpan& last = m->spans.constLast();
+        if (!elided.isEmpty() && last.start + last.length > visible) {
+            const int dots = fm.horizontalAdvance(elided.left(elided.size() - 1));
+            m->runs.append({dots, fm.horizontalAdvance(elided.right(1))});
+        }
     }
 
     // Behind the text, under the cell's own painting: a selected cell keeps its selection look.
@@ -74,5 +132,5 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     for (const auto& [x, w] : m->runs)
         painter->fillRect(QRect(textRect.left() + x, top, w, fm.height()), kColour);
     painter->restore();
-    QStyledItemDelegate::paint(painter, option, index);
+    QStyledItemDelegate::paint(painter, shown, index);
 }
