@@ -3,9 +3,11 @@
 // whole text in the tooltip.
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include "highlightdelegate.h"
 
@@ -117,6 +119,12 @@ private Q_SLOTS:
         QStyleOptionViewItem term = t.option();
         term.rect = t.view.visualRect(t.model.index(0, 0));
         QCOMPARE(t.delegate.toolTipFor(term, t.model.index(0, 0)), QString());
+        // Asked by the view, as the mouse rests on the cell.
+        const QPoint at = t.view.visualRect(t.meaning()).topLeft() + QPoint(40, 5);
+        QHelpEvent help(QEvent::ToolTip, at, t.view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(t.view.viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
     }
 };
 
