@@ -77,14 +77,28 @@ bool HighlightDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     return true;
 }
 
+// The text as it fits the cell: whole, or cut with "…". Kept by cell and width, since finding the
+// cut lays out the whole text, and a cut text handed to the style is laid out short.
+QString HighlightDelegate::fitted(const QModelIndex& index, const QStyleOptionViewItem& opt,
+                                  int width) const {
+    if (opt.textElideMode != Qt::ElideRight) return opt.text;
+    const quint64 key = (quint64(quint32(index.row())) << 8) | quint64(quint8(index.column()));
+    auto hit = m_fitted.find(key);
+    if (hit != m_fitted.end() && hit->width == width && hit->font == opt.font &&
+        hit->text == opt.text)
+        return hit->fitted;
+    if (m_fitted.size() > 4096) m_fitted.clear();
+    Fitted f{opt.text, opt.font, width,
+             opt.fontMetrics.horizontalAdvance(opt.text) > width
+                 ? opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, width)
+                 : opt.text};
+    return m_fitted.insert(key, f)->fitted;
+}
+
 void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     // Cut where the reader can no longer see it, so the "…" is in sight.
-    const QStyleOptionViewItem shown = inView(option);
-    Marked* m = const_cast<Marked*>(marked(index));
-    if (!m || m->spans.isEmpty()) return QStyledItemDelegate::paint(painter, shown, index);
-
-    QStyleOptionViewItem opt = shown;
+    QStyleOptionViewItem opt = inView(option);
     initStyleOption(&opt, index);
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
@@ -93,6 +107,15 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
                                .adjusted(margin, 0, -margin, 0);
+    const QString shownText = fitted(index, opt, textRect.width());
+    Marked* m = const_cast<Marked*>(marked(index));
+    if (m && !m->spans.isEmpty()) paintMarks(painter, opt, textRect, shownText, m);
+    opt.text = shownText;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+void HighlightDelegate::paintMarks(QPainter* painter, const QStyleOptionViewItem& opt,
+                                   const QRect& textRect, const QString& elided, Marked* m) const {
     const QFontMetrics& fm = opt.fontMetrics;
     const QString& text = opt.text;
     const int top = textRect.top() + (textRect.height() - fm.height()) / 2;
@@ -101,12 +124,8 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         m->laidOutWidth = textRect.width();
         m->runs.clear();
         // A text cut short with "…" keeps its marks only on the characters still shown.
-        qsizetype visible = text.size();
-        QString elided;
-        if (opt.textElideMode == Qt::ElideRight && fm.horizontalAdvance(text) > textRect.width()) {
-            elided = fm.elidedText(text, Qt::ElideRight, textRect.width());
-            visible = elided.size() - 1;
-        }
+        const bool cut = elided != text;
+        const qsizetype visible = cut ? elided.size() - 1 : text.size();
         int x = 0;
         int at = 0;
         for (const MatchSpan& s : m->spans) {
@@ -120,7 +139,7 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         }
         // A match in the part cut off marks the "…" that stands for it.
         const MatchSpan& last = m->spans.constLast();
-        if (!elided.isEmpty() && last.start + last.length > visible) {
+        if (cut && last.start + last.length > visible) {
             const int dots = fm.horizontalAdvance(elided.left(elided.size() - 1));
             m->runs.append({dots, fm.horizontalAdvance(elided.right(1))});
         }
@@ -132,5 +151,4 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     for (const auto& [x, w] : m->runs)
         painter->fillRect(QRect(textRect.left() + x, top, w, fm.height()), kColour);
     painter->restore();
-    QStyledItemDelegate::paint(painter, shown, index);
 }

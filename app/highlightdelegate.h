@@ -46,6 +46,16 @@ private:
     // the cell can be seen, and so where its text is cut.
     static QStyleOptionViewItem inView(const QStyleOptionViewItem& option);
     bool isCut(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    QString fitted(const QModelIndex& index, const QStyleOptionViewItem& opt, int width) const;
+    struct Fitted {
+        QString text;
+        QFont font;
+        int width = 0;
+        QString fitted;
+    };
+    void paintMarks(QPainter* painter, const QStyleOptionViewItem& opt, const QRect& textRect,
+                    const QString& elided, Marked* m) const;
+    mutable QHash<quint64, Fitted> m_fitted;
     MatchHighlighter m_highlighter;
     bool m_enabled = true;
     // Scrolling repaints the same cells frame after frame: their spans are kept, by cell, with
