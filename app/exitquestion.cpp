@@ -1,7 +1,6 @@
 #include "exitquestion.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 ExitQuestion::ExitQuestion(QWidget* parent)
     : QMessageBox(QMessageBox::NoIcon, QStringLiteral("Figyelem:"),
@@ -9,16 +8,13 @@ ExitQuestion::ExitQuestion(QWidget* parent)
                   QMessageBox::Yes | QMessageBox::No, parent,
                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setDefaultButton(QMessageBox::Yes);
+    // Escape takes back the wish to leave.
+    setEscapeButton(QMessageBox::No);
 }
 
 bool ExitQuestion::confirm(QWidget* parent) {
     ExitQuestion box(parent);
     return box.exec() == QMessageBox::Yes;
-}
-
-void ExitQuestion::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) return;
-    QMessageBox::keyPressEvent(e);
 }
 
 void ExitQuestion::closeEvent(QCloseEvent* e) {

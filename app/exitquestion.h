@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-// The exit question: only its two buttons may end it (no Escape, no close box).
+// The exit question: only its two buttons may end it (no close box); Escape is "Nem".
 class ExitQuestion : public QMessageBox {
 public:
     explicit ExitQuestion(QWidget* parent);
@@ -11,6 +11,5 @@ public:
     static bool confirm(QWidget* parent);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 };

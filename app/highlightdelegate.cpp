@@ -1,7 +1,12 @@
 #include "highlightdelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include "markedtext.h"
 
 const QColor HighlightDelegate::kColour(255, 255, 0);
 
@@ -30,12 +35,70 @@ QList<MatchSpan> HighlightDelegate::spansFor(const QModelIndex& index) const {
     return m ? m->spans : QList<MatchSpan>();
 }
 
+QStyleOptionViewItem HighlightDelegate::inView(const QStyleOptionViewItem& option) {
+    QStyleOptionViewItem shown = option;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+        const int right = view->viewport()->width() - 1;
+        if (shown.rect.right() > right && shown.rect.left() < right) shown.rect.setRight(right);
+    }
+    return shown;
+}
+
+bool HighlightDelegate::isCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = inView(option);
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                               .adjusted(margin, 0, -margin, 0);
+    return opt.fontMetrics.horizontalAdvance(opt.text) > textRect.width();
+}
+
+QString HighlightDelegate::toolTipFor(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    if (!isCut(option, index)) return QString();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const Marked* m = marked(index);
+    return QStringLiteral("<qt>") + MarkedText::html(text, m ? m->spans : QList<MatchSpan>()) +
+           QStringLiteral("</qt>");
+}
+
+bool HighlightDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = toolTipFor(option, index);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    return true;
+}
+
+// The text as it fits the cell: whole, or cut with "…". Kept by cell and width, since finding the
+// cut lays out the whole text, and a cut text handed to the style is laid out short.
+QString HighlightDelegate::fitted(const QModelIndex& index, const QStyleOptionViewItem& opt,
+                                  int width) const {
+    if (opt.textElideMode != Qt::ElideRight) return opt.text;
+    const quint64 key = (quint64(quint32(index.row())) << 8) | quint64(quint8(index.column()));
+    auto hit = m_fitted.find(key);
+    if (hit != m_fitted.end() && hit->width == width && hit->font == opt.font &&
+        hit->text == opt.text)
+        return hit->fitted;
+    if (m_fitted.size() > 4096) m_fitted.clear();
+    Fitted f{opt.text, opt.font, width,
+             opt.fontMetrics.horizontalAdvance(opt.text) > width
+                 ? opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, width)
+                 : opt.text};
+    return m_fitted.insert(key, f)->fitted;
+}
+
 void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
-    Marked* m = const_cast<Marked*>(marked(index));
-    if (!m || m->spans.isEmpty()) return QStyledItemDelegate::paint(painter, option, index);
-
-    QStyleOptionViewItem opt = option;
+    // Cut where the reader can no longer see it, so the "…" is in sight.
+    QStyleOptionViewItem opt = inView(option);
     initStyleOption(&opt, index);
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
@@ -44,6 +107,15 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
                                .adjusted(margin, 0, -margin, 0);
+    const QString shownText = fitted(index, opt, textRect.width());
+    Marked* m = const_cast<Marked*>(marked(index));
+    if (m && !m->spans.isEmpty()) paintMarks(painter, opt, textRect, shownText, m);
+    opt.text = shownText;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+void HighlightDelegate::paintMarks(QPainter* painter, const QStyleOptionViewItem& opt,
+                                   const QRect& textRect, const QString& elided, Marked* m) const {
     const QFontMetrics& fm = opt.fontMetrics;
     const QString& text = opt.text;
     const int top = textRect.top() + (textRect.height() - fm.height()) / 2;
@@ -52,9 +124,8 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         m->laidOutWidth = textRect.width();
         m->runs.clear();
         // A text cut short with "…" keeps its marks only on the characters still shown.
-        qsizetype visible = text.size();
-        if (opt.textElideMode == Qt::ElideRight && fm.horizontalAdvance(text) > textRect.width())
-            visible = fm.elidedText(text, Qt::ElideRight, textRect.width()).size() - 1;
+        const bool cut = elided != text;
+        const qsizetype visible = cut ? elided.size() - 1 : text.size();
         int x = 0;
         int at = 0;
         for (const MatchSpan& s : m->spans) {
@@ -66,6 +137,12 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             x += w;
             at = s.start + s.length;
         }
+        // A match in the part cut off marks the "…" that stands for it.
+        const MatchSpan& last = m->spans.constLast();
+        if (cut && last.start + last.length > visible) {
+            const int dots = fm.horizontalAdvance(elided.left(elided.size() - 1));
+            m->runs.append({dots, fm.horizontalAdvance(elided.right(1))});
+        }
     }
 
     // Behind the text, under the cell's own painting: a selected cell keeps its selection look.
@@ -74,5 +151,4 @@ void HighlightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     for (const auto& [x, w] : m->runs)
         painter->fillRect(QRect(textRect.left() + x, top, w, fm.height()), kColour);
     painter->restore();
-    QStyledItemDelegate::paint(painter, option, index);
 }

@@ -34,8 +34,9 @@ QString ResultLine::countText(qint64 count) {
                       : QStringLiteral("Találatok száma: %1").arg(count);
 }
 
-QString ResultLine::offerText(qint64 forgivingCount) {
-    return QStringLiteral("Nincs találat; ékezet és kis/nagybetű nélkül: %1").arg(forgivingCount);
+QString ResultLine::offerText(qint64 forgivingCount, qint64 count) {
+    const QString more = QStringLiteral("ékezet és kis/nagybetű nélkül: %1").arg(forgivingCount);
+    return count == 0 ? QStringLiteral("Nincs találat; ") + more : more;
 }
 
 void ResultLine::showFullList() {
@@ -45,10 +46,10 @@ void ResultLine::showFullList() {
 }
 
 void ResultLine::showSearch(qint64 count, std::optional<qint64> forgivingCount) {
-    const bool offer = count == 0 && forgivingCount.value_or(0) > 0;
+    const bool offer = forgivingCount.value_or(0) > count;
     m_count->setText(countText(count));
-    m_count->setVisible(!offer);
-    m_offer->setText(offer ? offerText(*forgivingCount) : QString());
+    m_count->setVisible(!offer || count > 0);
+    m_offer->setText(offer ? offerText(*forgivingCount, count) : QString());
     m_offer->setVisible(offer);
     show();
 }

@@ -16,14 +16,19 @@
 #include "errorbox.h"
 #include "exitquestion.h"
 #include "formlook.h"
-#include "gridkeys.h"
+#include "gridactions.h"
+#include "gridinput.h"
 #include "highlightdelegate.h"
+#include "lexicongrid.h"
 #include "lexiconmodel.h"
 #include "resultline.h"
+#include "searchboxediting.h"
 #include "statustext.h"
+#include "textzoom.h"
 #include "tform2.h"
 #include "ui_aboutpage.h"
 #include "ui_tform1.h"
+#include "windowfit.h"
 
 namespace {
 
@@ -47,7 +52,13 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
     m_ui->DBGrid1->setItemDelegate(m_marks);
     FormLook::mainWindow(this, *m_ui);
     m_panels = FormLook::statusPanels(m_ui->StatusBar1);
-    setFixedSize(m_ui->Client->width(), menuBar()->sizeHint().height() + kClientHeight);
+    m_fit = new WindowFit(this, m_ui->GroupBox1, m_ui->PageControl1, m_ui->TabSheet2,
+                          menuBar()->sizeHint().height() + kClientHeight);
+    m_zoom = new TextZoom(this);
+    m_zoom->attach(this, {m_ui->DBGrid1->viewport(), m_ui->DBGrid1->termColumn()->viewport()});
+    m_ui->DBGrid1->setZoom(m_zoom->percent());
+    connect(m_zoom, &TextZoom::changed, m_ui->DBGrid1, &LexiconGrid::setZoom);
+    new SearchBoxEditing(m_ui->Edit1);
 
     wireMenu();
     wireGrid();
@@ -119,7 +130,9 @@ void TForm1::wireMenu() {
 }
 
 void TForm1::wireGrid() {
-    bind(new GridKeys(m_ui->DBGrid1), &GridKeys::viewRequested, &TForm1::DBGrid1DblClick);
+    auto* input = new GridInput(m_ui->DBGrid1);
+    bind(input, &GridInput::viewRequested, &TForm1::DBGrid1DblClick);
+    new GridActions(m_ui->DBGrid1, input);
 }
 
 // A page turned by the keyboard or the menu: its first control takes the focus, so that the
@@ -204,6 +217,7 @@ void TForm1::setVisible(bool visible) {
         run(&TForm1::FormShow);
         if (m_startupFailed) return;  // the window never appears
         const QRect area = screen()->availableGeometry();
+        m_fit->placeFirst(area);
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     QMainWindow::setVisible(visible);
@@ -276,7 +290,10 @@ void TForm1::showList() {
 }
 
 TForm2* TForm1::viewer() {
-    if (!m_viewer) m_viewer = new TForm2(this);
+    if (!m_viewer) {
+        m_viewer = new TForm2(this);
+        m_viewer->followZoom(m_zoom);
+    }
     return m_viewer;
 }
 
@@ -310,10 +327,10 @@ void TForm1::showSearchResult(SearchMode mode, const QString& text) {
     m_ui->DBGrid1->viewport()->update();
     const qint64 hits = m_lexicon.count();
     std::optional<qint64> offer;
-    if (hits == 0 && mode == SearchMode::Written) offer = m_lexicon.forgivingCount(text);
+    if (mode == SearchMode::Written) offer = m_lexicon.forgivingCount(text);
     m_ui->ResultLine1->showSearch(hits, offer);
-    // One key takes the offer: it has the focus while it stands there.
-    if (m_ui->ResultLine1->offerShown()) m_ui->ResultLine1->offerButton()->setFocus();
+    // One key takes the offer: it has the focus while it stands alone there.
+    if (hits == 0 && m_ui->ResultLine1->offerShown()) m_ui->ResultLine1->offerButton()->setFocus();
 }
 
 // The same text again, forgiving accents and case, as if the box had been ticked by hand.
@@ -332,6 +349,7 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::DBGrid1DblClick() {
+    if (m_lexicon.model()->rowCount() == 0) return;  // nothing listed: nothing to view
     const QModelIndex current = m_ui->DBGrid1->currentIndex();
     const int row = current.isValid() ? current.row() : -1;
     viewer()->showEntry(m_lexicon.model()->term(row), m_lexicon.model()->meaning(row),

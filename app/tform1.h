@@ -17,6 +17,8 @@ struct RotationResult;
 class LexiconModel;
 class TForm2;
 class HighlightDelegate;
+class TextZoom;
+class WindowFit;
 namespace Ui {
 class TForm1;
 class AboutPage;
@@ -113,6 +115,8 @@ private:
     QTimer* m_rotation;                      // Timer2
     TForm2* m_viewer = nullptr;              // Form2, made on first use
     HighlightDelegate* m_marks;              // the grid's painter of matched parts
+    WindowFit* m_fit;                        // size, growth, the size remembered
+    TextZoom* m_zoom;                        // the reading text's size
     std::array<QLabel*, 2> m_panels{};
     bool m_adErrorShown = false;
     QString m_lastHint;

@@ -1,11 +1,15 @@
 #include "tform2.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
+#include "entrycopy.h"
 #include "fonts.h"
 #include "headingfit.h"
 #include "highlightdelegate.h"
+#include "markedtext.h"
+#include "textzoom.h"
 #include "ui_tform2.h"
 
 TForm2::TForm2(QWidget* parent)
@@ -17,6 +21,29 @@ TForm2::TForm2(QWidget* parent)
     m_ui->Panel1->setFont(headingFont());
     m_ui->Panel1->setWordWrap(true);
     m_ui->Memo1->setFont(Fonts::tahoma(15));
+    m_ui->Memo1->installEventFilter(this);
+}
+
+void TForm2::followZoom(TextZoom* zoom) {
+    auto apply = [this](int percent) {
+        m_ui->Memo1->setFont(Fonts::tahoma((15 * percent + 50) / 100));
+    };
+    apply(zoom->percent());
+    connect(zoom, &TextZoom::changed, this, apply);
+    zoom->attach(this, {m_ui->Memo1->viewport()});
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    // Without a selection, Ctrl+C takes the whole entry: what the reader sees is the entry.
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched == m_ui->Memo1 && key &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+        !m_ui->Memo1->textCursor().hasSelection()) {
+        if (event->type() == QEvent::KeyPress) EntryCopy::toClipboard({{m_term, m_meaning}});
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TForm2::~TForm2() = default;
@@ -31,28 +58,9 @@ QSize TForm2::headingArea() const {
     return QSize(maximumWidth() - 2 * frame - 8, m_ui->Panel1->maximumHeight() - 2 * frame);
 }
 
-namespace {
-
-// The heading with its marks: the entry's own text escaped piece by piece, so nothing in it can
-// act as markup; only the mark spans are ours.
-QString markedHeading(const QString& term, const QList<MatchSpan>& spans) {
-    QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
-    int at = 0;
-    for (const MatchSpan& s : spans) {
-        html += term.mid(at, s.start - at).toHtmlEscaped();
-        html += QStringLiteral("<span style=\"background-color:%1\">")
-                    .arg(HighlightDelegate::kColour.name());
-        html += term.mid(s.start, s.length).toHtmlEscaped();
-        html += QStringLiteral("</span>");
-        at = s.start + s.length;
-    }
-    html += term.mid(at).toHtmlEscaped();
-    return html + QStringLiteral("</span>");
-}
-
-}  // namespace
-
 void TForm2::fill(const QString& term, const QString& meaning, const MatchHighlighter& marks) {
+    m_term = term;
+    m_meaning = meaning;
     m_ui->Panel1->clear();
     m_ui->Memo1->clear();
     m_ui->Memo1->setExtraSelections({});
@@ -64,7 +72,7 @@ void TForm2::fill(const QString& term, const QString& meaning, const MatchHighli
         m_ui->Panel1->setText(term);
     } else {
         m_ui->Panel1->setTextFormat(Qt::RichText);
-        m_ui->Panel1->setText(markedHeading(term, termSpans));
+        m_ui->Panel1->setText(MarkedText::html(term, termSpans));
     }
     m_ui->Memo1->appendPlainText(meaning);
     // Marks as extra selections: the document keeps the plain text, only its look changes.

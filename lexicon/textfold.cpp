@@ -70,7 +70,27 @@ void TextFold::appendUncached(char32_t c, std::u32string& out) {
         }
         if (!QChar::isMark(d)) kept += QString::fromUcs4(&d, 1);
     }
-    for (char32_t l : kept.toLower().toUcs4()) out += l;
+    for (char32_t l : kept.toLower().toUcs4()) {
+        // Letters written as ligatures or a sharp s, and the typographic apostrophes, are typed
+        // by most readers as their plain spelling: "hors-d'oeuvre", "Spiessburger", "c'est".
+        switch (l) {
+            case U'\u00E6':  // æ
+                out += U"ae";
+                break;
+            case U'\u0153':  // œ
+                out += U"oe";
+                break;
+            case U'\u00DF':  // ß
+                out += U"ss";
+                break;
+            case U'\u2019':  // ’
+            case U'\u02BC':  // ʼ
+                out += U'\'';
+                break;
+            default:
+                out += l;
+        }
+    }
 }
 
 void TextFold::append(char32_t c, std::u32string& out) {

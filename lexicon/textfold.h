@@ -4,8 +4,9 @@
 #include <string>
 
 // The fold behind the forgiving search: Unicode canonical decomposition (NFD), every combining
-// mark dropped, then Unicode lower case. "Ő" and "ő" and "o" + U+030B all become "o"; letters
-// that do not decompose (ß, ø, æ, œ, ł) stay what they are.
+// mark dropped, then Unicode lower case. "Ő" and "ő" and "o" + U+030B all become "o". Of the
+// letters that do not decompose, æ, œ and ß are spelt out ("ae", "oe", "ss") and the apostrophes
+// ’ and ʼ become '; the others (ø, ł) stay what they are.
 //
 // Decomposition and lower case both work on one character at a time here, and the marks that
 // canonical reordering would move are dropped anyway, so folding a text is folding its code

@@ -69,13 +69,18 @@ QList<uint> referenceFold(const QString& s) {
     QList<uint> points;
     for (uint c : kept.toUcs4())
         if (!QChar::isMark(char32_t(c))) points << c;
-    QList<uint> lower;
-    for (uint c :
-         QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size())
-             .toLower()
-             .toUcs4())
-        lower << c;
-    return lower;
+    QString lower =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size())
+            .toLower();
+    // Ligatures and sharp s spelt out, typographic apostrophes plain.
+    lower.replace(QStringLiteral("æ"), QStringLiteral("ae"))
+        .replace(QStringLiteral("œ"), QStringLiteral("oe"))
+        .replace(QStringLiteral("ß"), QStringLiteral("ss"))
+        .replace(QChar(0x2019), QLatin1Char('\''))
+        .replace(QChar(0x02BC), QLatin1Char('\''));
+    QList<uint> out;
+    for (uint c : lower.toUcs4()) out << c;
+    return out;
 }
 
 // LIKE on code points ('%' any run, '_' any one), anchored at both ends, with the classic
@@ -104,7 +109,7 @@ bool likeMatches(const QList<uint>& text, const QList<uint>& pattern) {
 // accented letters, separately typed marks, wildcards, apostrophes, spaces at the ends, Greek
 // and Cyrillic, characters beyond the BMP.
 QString generate(QRandomGenerator& rng, const QStringList& words) {
-    static const QString accented = QStringLiteral("áéíóöőúüűÁÉÍÓÖŐÚÜŰàçñßøæœłŁİ");
+    static const QString accented = QStringLiteral("áéíóöőúüűÁÉÍÓÖŐÚÜŰàçñßøæœłŁİŒÆ’ʼ");
     static const QString foreign = QStringLiteral("λόγοςΛΌΓΟΣἈθῆναιжизньЁЛКАЙ한");
     static const QString marks = QStringLiteral("\u0301\u0308\u030B\u0327\u0303");
     static const QString plain = QStringLiteral("aeiouklmnrst");
@@ -217,8 +222,12 @@ private Q_SLOTS:
         forEachStorage(QStringLiteral("Cyrillic small"), [&](QTestData& d) {
             d << QStringLiteral("жизнь") << QStringList{QStringLiteral("ЖИЗНЬ")};
         });
-        forEachStorage(QStringLiteral("ß does not become ss"),
-                       [&](QTestData& d) { d << QStringLiteral("strasse") << QStringList{}; });
+        forEachStorage(QStringLiteral("ß becomes ss"), [&](QTestData& d) {
+            d << QStringLiteral("strasse") << QStringList{QStringLiteral("Straße")};
+        });
+        forEachStorage(QStringLiteral("typographic apostrophe typed"), [&](QTestData& d) {
+            d << QStringLiteral("L’ART") << QStringList{QStringLiteral("l'art pour l'art")};
+        });
         forEachStorage(QStringLiteral("ß folds with case"), [&](QTestData& d) {
             d << QStringLiteral("STRAßE") << QStringList{QStringLiteral("Straße")};
         });

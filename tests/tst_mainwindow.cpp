@@ -46,8 +46,9 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         QCOMPARE(form.windowTitle(), QStringLiteral(" Quendra:"));
         QCOMPARE(form.centralWidget()->size() + QSize(0, 19), QSize(702, 663));
-        QCOMPARE(form.minimumSize(), form.maximumSize());
-        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        // The drawn size is where it starts; it may grow and be maximised.
+        QVERIFY(form.maximumSize().width() > form.minimumSize().width());
+        QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
         QCOMPARE(form.v_prdir, wd.path());
         QVERIFY(QFile::exists(wd.file()));
         QCOMPARE(ui(form).Label12->text(), QString::number(shippedEntries().size()));
@@ -159,8 +160,8 @@ private Q_SLOTS:
     }
 
     // A new list starts at its top with the first row current and selected, however far and
-    // to whichever column the last one was scrolled; a meaning cell shows its column from the
-    // left edge, so the rows never turn blank.
+    // to whichever column the last one was scrolled; a meaning cell made current does not scroll
+    // the grid sideways, so the rows never turn blank and their terms stay in view.
     void newListStartsAtTheTop() {
         WorkDir wd;
         TForm1 form(offlineSettings());
@@ -171,8 +172,7 @@ private Q_SLOTS:
         for (int r : {total - 1, total / 2}) {
             grid->setCurrentIndex(grid->model()->index(r, LexiconModel::kColumnMeaning));
             grid->viewport()->repaint();  // as it is drawn
-            QCOMPARE(grid->horizontalHeader()->offset(),
-                     grid->horizontalHeader()->sectionPosition(LexiconModel::kColumnMeaning));
+            QCOMPARE(grid->horizontalHeader()->offset(), 0);
             QVERIFY(grid->verticalScrollBar()->value() > 0);
             QVERIFY(!grid->model()->index(r, 0).data().toString().isEmpty());
         }

@@ -30,7 +30,12 @@ private Q_SLOTS:
         QTest::newRow("Romance letters")
             << QStringLiteral("Ça, niño, crème brûlée") << QStringLiteral("ca, nino, creme brulee");
         QTest::newRow("letters that do not decompose stay")
-            << QStringLiteral("ß ø æ œ ł Ø Æ Œ Ł") << QStringLiteral("ß ø æ œ ł ø æ œ ł");
+            << QStringLiteral("ø ł Ø Ł") << QStringLiteral("ø ł ø ł");
+        QTest::newRow("ligatures and sharp s spelt out")
+            << QStringLiteral("hors-d’Œuvre Æther Spießbürger ẞ")
+            << QStringLiteral("hors-d'oeuvre aether spiessburger ss");
+        QTest::newRow("typographic apostrophes plain")
+            << QStringLiteral("c’est Oʼahu") << QStringLiteral("c'est o'ahu");
         QTest::newRow("combining marks typed separately")
             << QStringLiteral("e\u0301le\u0301t O\u030B") << QStringLiteral("elet o");
         QTest::newRow("several marks on one letter")
@@ -46,6 +51,11 @@ private Q_SLOTS:
         QTest::newRow("Hangul decomposes into jamo")
             << QStringLiteral("한") << QStringLiteral("\u1112\u1161\u11AB");
         QTest::newRow("outside the BMP") << QStringLiteral("😀 𝐀") << QStringLiteral("😀 𝐀");
+        // A pair of surrogates read as two characters would keep its case and its mark.
+        QTest::newRow("letter with case outside the BMP")
+            << QStringLiteral("𐐀 𐐨") << QStringLiteral("𐐨 𐐨");
+        QTest::newRow("combining mark outside the BMP")
+            << QStringLiteral("a\U0001D167b") << QStringLiteral("ab");
         QTest::newRow("empty") << QString() << QString();
     }
     void fold() {
@@ -63,7 +73,12 @@ private Q_SLOTS:
             QString kept;
             for (char32_t c : d.toUcs4())
                 if (!QChar::isMark(c)) kept += QString::fromUcs4(&c, 1);
-            return kept.toLower();
+            return kept.toLower()
+                .replace(QStringLiteral("æ"), QStringLiteral("ae"))
+                .replace(QStringLiteral("œ"), QStringLiteral("oe"))
+                .replace(QStringLiteral("ß"), QStringLiteral("ss"))
+                .replace(QChar(0x2019), QLatin1Char('\''))
+                .replace(QChar(0x02BC), QLatin1Char('\''));
         };
         int checked = 0;
         for (char32_t c = 1; c < 0x10000; ++c) {
@@ -150,8 +165,10 @@ private Q_SLOTS:
             << F << QStringLiteral("a_v%TURO") << QStringLiteral("árvíztűrő") << Spans{{0, 9}};
         QTest::newRow("forgiving: after a character outside the BMP")
             << F << QStringLiteral("e") << QStringLiteral("😀é") << Spans{{2, 1}};
-        QTest::newRow("forgiving: ß stays ß")
-            << F << QStringLiteral("ss") << QStringLiteral("Straße") << Spans{};
+        QTest::newRow("forgiving: ß is ss, marked whole")
+            << F << QStringLiteral("ss") << QStringLiteral("Straße") << Spans{{4, 1}};
+        QTest::newRow("forgiving: ligature spelt out")
+            << F << QStringLiteral("d'oeuvre") << QStringLiteral("hors-d’Œuvre") << Spans{{5, 7}};
         QTest::newRow("forgiving: empty text marks nothing")
             << F << QString() << QStringLiteral("Ab ovo") << Spans{};
         QTest::newRow("forgiving: empty shown text")

@@ -167,10 +167,9 @@ private Q_SLOTS:
         ui(form).Edit1->setText(QStringLiteral("nincs ilyen"));
         QTest::mouseClick(ui(form).BitBtn1, Qt::LeftButton);
         QCOMPARE(ui(form).Label12->text(), QStringLiteral("0"));
+        // Nothing listed, nothing to view: no blank viewer.
         const Viewed empty = doubleClick(form, ui(form).DBGrid1->viewport(), QPoint(5, 5));
-        QVERIFY(empty.shown);
-        QCOMPARE(empty.heading, QString());
-        QCOMPARE(empty.text, QString());
+        QVERIFY(!empty.shown);
     }
 
     // Each link opens its own fixed address; the other labels open nothing.
@@ -287,11 +286,13 @@ private Q_SLOTS:
 
         SeenBox no;
         QString panelMeanwhile;
-        bool escapeIgnored = false;
+        bool escapeAnswered = false;
         answerNextBox(&no, QMessageBox::No, [&](QMessageBox* box) {
             panelMeanwhile = form.panelText(0);
+            // Escape is "Nem": the box goes, the program stays.
             QTest::keyClick(box, Qt::Key_Escape);
-            escapeIgnored = box->isVisible();
+            escapeAnswered =
+                !box->isVisible() && box->clickedButton() == box->button(QMessageBox::No);
         });
         end();
         QVERIFY(no.seen);
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(no.buttons.contains(QStringLiteral("&Nem")));
         QCOMPARE(no.defaultButton, QStringLiteral("&Igen"));
         QCOMPARE(panelMeanwhile, QStringLiteral("Program használatásan befejezése ?"));
-        QVERIFY(escapeIgnored);
+        QVERIFY(escapeAnswered);
         QCOMPARE(form.panelText(0), QString());
         QVERIFY(form.isVisible());
         QVERIFY(QFile::exists(wd.file()));
