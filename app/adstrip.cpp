@@ -32,8 +32,7 @@ void AdStrip::showHouseAd(const std::array<HouseAd, 8>& ads) {
     setLines(ad.title, ad.text, ad.link, true);
 }
 
-void AdStrip::setLines(const QString& title, const QString& text, const QString& link,
-                       bool house) {
+void AdStrip::setLines(const QString& title, const QString& text, const QString& link, bool house) {
     // A line with the focus would otherwise let Enter open an address that arrived a moment
     // ago; the focus goes where Tab would take it.
     QWidget* focused = focusWidget();
@@ -73,8 +72,9 @@ void AdStrip::clearServerTrouble() {
 
 void AdStrip::placeLinesLast() {
     QWidget* top = window();
-    for (QWidget* line : {static_cast<QWidget*>(m_ui->Label13), static_cast<QWidget*>(m_ui->Label14),
-                          static_cast<QWidget*>(m_ui->Label17)}) {
+    for (QWidget* line :
+         {static_cast<QWidget*>(m_ui->Label13), static_cast<QWidget*>(m_ui->Label14),
+          static_cast<QWidget*>(m_ui->Label17)}) {
         QWidget* last = top->previousInFocusChain();
         if (last != line) QWidget::setTabOrder(last, line);
     }

@@ -34,8 +34,7 @@ QString InstanceLink::serverName() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return QDir(runtime).filePath(QStringLiteral("quendra-") + id);
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("quendra-%1-%2").arg(::getuid()).arg(id));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("quendra-%1-%2").arg(::getuid()).arg(id));
 }
 
 bool InstanceLink::handOver(const CommandLine& request, int waitMs) {

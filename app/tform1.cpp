@@ -278,7 +278,8 @@ void TForm1::failStartup(LexiconStore::Result result) {
     if (result == LexiconStore::Result::WriteFailed) {
         switch (store.writeProblem()) {
             case LexiconStore::WriteProblem::OtherCopy:
-                reason = QStringLiteral("A program egy másik példánya már használja ezt a könyvtárat.");
+                reason =
+                    QStringLiteral("A program egy másik példánya már használja ezt a könyvtárat.");
                 break;
             case LexiconStore::WriteProblem::NotWritable:
                 reason = QStringLiteral("A könyvtár nem írható: ") + v_prdir;

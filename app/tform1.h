@@ -79,7 +79,8 @@ private:
     // Connects a signal to a handler; an error escaping the handler goes to the error box.
     template <typename Sender, typename Signal>
     void bind(Sender* sender, Signal signal, void (TForm1::*handler)()) {
-        connect(sender, signal, this, [this, handler] { run([this, handler] { (this->*handler)(); }); });
+        connect(sender, signal, this,
+                [this, handler] { run([this, handler] { (this->*handler)(); }); });
     }
     void run(const std::function<void()>& handler);
     void showAd(const RotationResult& result);

@@ -111,13 +111,21 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
 LexiconStore::Result LexiconStore::refuse(const QString& reason, const QString& subject,
                                           int error) {
     switch (error) {
-        case EWOULDBLOCK: m_problem = WriteProblem::OtherCopy; break;
+        case EWOULDBLOCK:
+            m_problem = WriteProblem::OtherCopy;
+            break;
         case EACCES:
         case EPERM:
-        case EROFS: m_problem = WriteProblem::NotWritable; break;
+        case EROFS:
+        case ENOENT:  // a file system that refuses new files (/proc)
+            m_problem = WriteProblem::NotWritable;
+            break;
         case ENOSPC:
-        case EDQUOT: m_problem = WriteProblem::DiskFull; break;
-        default: m_problem = WriteProblem::Other;
+        case EDQUOT:
+            m_problem = WriteProblem::DiskFull;
+            break;
+        default:
+            m_problem = WriteProblem::Other;
     }
     m_reason = QStringLiteral("%1: %2").arg(subject.isEmpty() ? QLatin1String(kFileName) : subject,
                                             reason);
