@@ -20,7 +20,7 @@ bool GridKeys::eventFilter(QObject* watched, QEvent* e) {
     if (watched == m_grid->viewport() && e->type() == QEvent::Paint) keepColumnAtLeft();
     if (e->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        emit viewRequested();
+        Q_EMIT viewRequested();
         return true;
     }
     if (watched == m_grid && e->type() == QEvent::KeyPress) return key(static_cast<QKeyEvent*>(e));
@@ -33,7 +33,7 @@ bool GridKeys::key(QKeyEvent* e) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (mods != Qt::NoModifier) return false;
-            emit viewRequested();
+            Q_EMIT viewRequested();
             return true;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:

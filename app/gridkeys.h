@@ -15,7 +15,7 @@ class GridKeys : public QObject {
 public:
     explicit GridKeys(QTableView* grid);
 
-signals:
+Q_SIGNALS:
     void viewRequested();
 
 protected:

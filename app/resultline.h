@@ -25,7 +25,7 @@ public:
     static QString countText(qint64 count);
     static QString offerText(qint64 forgivingCount);
 
-signals:
+Q_SIGNALS:
     void offerTaken();
 
 protected:

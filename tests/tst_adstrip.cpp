@@ -174,8 +174,11 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Első"))));
-        QVERIFY(
-            server.exec(QStringLiteral("ALTER TABLE tbl_Hdetes_sum DROP COLUMN HATRALEVOKLIKK")));
+        // Reached, checked and drawn, then the count is refused: a rotation that connected and
+        // failed.
+        QVERIFY(server.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_Hdetes_sum FOR EACH ROW "
+                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'a számláló zárolva'")));
         server.stop();
         ProbeHost probe;
         WorkDir wd;
@@ -197,6 +200,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         box.cancelled = true;
         QCOMPARE(ui(form).Label17->text(), mail);
+        QVERIFY(serverNote(form)->isVisible());  // it did reach the server, which failed
         OpenedAddresses opened;
         QTest::mouseClick(ui(form).Label17, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
         QCOMPARE(opened.urls, QStringList{mail});
