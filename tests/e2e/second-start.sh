@@ -70,7 +70,7 @@ objs = walk(app, [])
 edit = [o for o in objs if o.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and o.name == "Keresendő kifejezés:"]
 box = [o for o in objs if o.getRole() == pyatspi.ROLE_CHECK_BOX]
 caption = [o for o in objs if o.getRole() == pyatspi.ROLE_LABEL and o.name == "Keresés eredménye /találat/:"]
-tabs = [o for o in objs if o.getRole() == pyatspi.ROLE_PAGE_TAB and o.name == "Lexikon"]
+grid = [o for o in objs if o.getRole() == pyatspi.ROLE_TABLE and o.name == "Lexikon"]
 ok = True
 def check(good, what):
     global ok
@@ -83,7 +83,8 @@ counts = [o for o in objs if o.getRole() == pyatspi.ROLE_LABEL and caption and a
 n = int(counts[0].name) if counts and counts[0].name.isdigit() else -1
 import os
 check(0 < n < int(os.environ["E2E_ROWS"]), f"the hit count is that of a search ({n})")
-check(len(tabs) == 1 and tabs[0].getState().contains(pyatspi.STATE_SELECTED), "the grid's page is shown")
+check(len(grid) == 1 and grid[0].getState().contains(pyatspi.STATE_SHOWING), "the grid's page is shown")
+check(len(grid) == 1 and grid[0].queryTable().nRows == n, "the grid lists the hits")
 sys.exit(0 if ok else 1)
 PY
 e2e_ok "the first window shows the search"
