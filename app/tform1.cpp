@@ -291,6 +291,7 @@ void TForm1::failStartup(LexiconStore::Result result) {
                 break;
         }
     }
+    if (!reason.isEmpty()) std::fprintf(stderr, "Quendra: %s\n", reason.toLocal8Bit().constData());
     const QString message = LexiconStore::message(result);
     ErrorBox::plain(reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason);
 }

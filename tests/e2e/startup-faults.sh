@@ -61,7 +61,8 @@ if [ "${2:-}" = full-disk ]; then
   fi
   MOUNTS+=("$E2E_TMP/full")
   expect_refusal "$E2E_TMP/full" "Hiba történt - 2 !"
-  e2e_ok "full file system: refused"
+  grep -qxF "Quendra: Betelt a lemez." "$E2E_TMP/err" || e2e_fail "no reason for the full disk: $(cat "$E2E_TMP/err")"
+  e2e_ok "full file system: refused, with its reason"
   exit 0
 fi
 
@@ -81,7 +82,8 @@ else
   umount "$E2E_TMP/ro" 2>/dev/null
   expect_refusal /proc "Hiba történt - 2 !"
 fi
-e2e_ok "read-only working directory: refused"
+grep -qF "Quendra: A könyvtár nem írható: " "$E2E_TMP/err" || e2e_fail "no reason for the read-only directory: $(cat "$E2E_TMP/err")"
+e2e_ok "read-only working directory: refused, with its reason"
 
 # A stale file from a crashed run is overwritten.
 mkdir -p "$E2E_TMP/stale"
