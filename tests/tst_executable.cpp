@@ -87,11 +87,11 @@ private Q_SLOTS:
         QCOMPARE(quendra.exitStatus(), QProcess::NormalExit);
         QCOMPARE(quendra.exitCode(), status);
         QVERIFY2(stdOut.startsWith(out), qPrintable(stdOut));
-        if (out.startsWith(QLatin1String("Használat"))) {
+        if (out.startsWith(QStringLiteral("Használat"))) {
             for (const char* option : {"-h, --help", "-v, --version", "--forgiving", "szöveg"})
                 QVERIFY2(stdOut.contains(QString::fromUtf8(option)), option);
         }
-        if (!out.isEmpty() && !out.startsWith(QLatin1String("Használat"))) QCOMPARE(stdOut, out);
+        if (!out.isEmpty() && !out.startsWith(QStringLiteral("Használat"))) QCOMPARE(stdOut, out);
         QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
         QVERIFY(QDir(dir.path()).isEmpty());  // no lexicon written for an answer
     }
