@@ -153,6 +153,11 @@ private Q_SLOTS:
         QVERIFY(ui(form).Edit1->hasFocus());
         QVERIFY(serverNote(form)->isVisible());
         QCOMPARE(serverNote(form)->text(), QStringLiteral("Hirdetésszerver nem elérhető"));
+        // All of it inside the frame, none of it cut.
+        const QLabel* note = serverNote(form);
+        QVERIFY(ui(form).GroupBox1->contentsRect().contains(note->geometry()));
+        QVERIFY(note->contentsRect().width() >=
+                note->fontMetrics().horizontalAdvance(note->text()));
         QVERIFY2(noteReason(form).contains(QStringLiteral("HATRALEVOKLIKK")),
                  qPrintable(noteReason(form)));
         QVERIFY(stripOf(form)->showsHouseAd());
