@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include "testsupport.h"
 #include "tform1.h"
@@ -34,14 +35,21 @@ private Q_SLOTS:
 
         server.pause();
         // The rotations go on every 14 s as they always do; a minute holds several of them.
+        // A box would run its own event loop: it is noted and closed from a timer, so that the
+        // wait goes on and the test reports it instead of hanging.
+        QString modal;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&modal] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                modal = w->windowTitle() + QLatin1Char('/') + w->metaObject()->className();
+                w->close();
+            }
+        });
+        watch.start(100);
         QElapsedTimer t;
         t.start();
-        QString modal;
-        while (t.elapsed() < 60000 && modal.isEmpty()) {
-            if (QWidget* w = QApplication::activeModalWidget())
-                modal = w->windowTitle() + QLatin1Char('/') + w->metaObject()->className();
-            QTest::qWait(100);
-        }
+        while (t.elapsed() < 60000 && modal.isEmpty()) QTest::qWait(100);
+        watch.stop();
         QVERIFY2(modal.isEmpty(), qPrintable(modal));
         auto* note = form.findChild<QLabel*>(QStringLiteral("ServerNote"));
         QVERIFY(note->isVisible());
