@@ -91,6 +91,35 @@ e2e_ok "the first window shows the search"
 [ "$(stamp)" = "$before" ] || e2e_fail "the lexicon file was touched by the second start"
 e2e_ok "the lexicon file is untouched"
 
+# The desktop action: the word selected anywhere (the primary selection) is searched by the
+# running copy through quendra-selection.
+mkdir -p "$E2E_TMP/bin"
+ln -s "$QUENDRA" "$E2E_TMP/bin/quendra"
+printf 'codex' | xclip -selection primary -i || e2e_fail "xclip cannot set the selection"
+sleep 0.3
+(cd "$E2E_TMP/work" && PATH="$E2E_TMP/bin:$PATH" timeout 20 sh "$HERE/../../resources/desktop/quendra-selection") \
+  >"$E2E_TMP/selection" 2>&1 || e2e_fail "quendra-selection failed: $(cat "$E2E_TMP/selection")"
+/usr/bin/python3 - <<'PY' || e2e_fail "the selected word was not searched"
+import sys, time
+import pyatspi
+def walk(node, out):
+    out.append(node)
+    if node.getRole() != pyatspi.ROLE_TABLE:
+        for child in node:
+            if child is not None:
+                walk(child, out)
+    return out
+for _ in range(50):
+    apps = [a for a in pyatspi.Registry.getDesktop(0) if a is not None and any(w is not None and w.name == " Quendra:" for w in a)]
+    edit = [o for a in apps for o in walk(a, []) if o.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and o.name == "Keresendő kifejezés:"]
+    if edit and edit[0].queryText().getText(0, -1) == "codex":
+        print("ok - the search box holds the selected word"); sys.exit(0)
+    time.sleep(0.1)
+print("FAIL: the search box does not hold the selected word"); sys.exit(1)
+PY
+[ "$(stamp)" = "$before" ] || e2e_fail "the lexicon file was touched by the desktop action"
+e2e_ok "the desktop action searches the selected word in the running copy"
+
 # A copy that cannot answer: the written message, its reason, status 1.
 kill -STOP "$PID"
 (cd "$E2E_TMP/work" && exec "$QUENDRA" jog) >"$E2E_TMP/third" 2>&1 &
