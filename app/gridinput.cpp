@@ -19,7 +19,7 @@ GridInput::GridInput(QTableView* grid) : QObject(grid), m_grid(grid) {
 
 void GridInput::requestView() {
     // After "Nincs találat" there is nothing to view: no empty viewer.
-    if (m_grid->model() && m_grid->model()->rowCount() > 0) emit viewRequested();
+    if (m_grid->model() && m_grid->model()->rowCount() > 0) Q_EMIT viewRequested();
 }
 
 bool GridInput::eventFilter(QObject* watched, QEvent* e) {

@@ -19,7 +19,7 @@ public:
     // Asks for the viewer when the grid lists anything.
     void requestView();
 
-signals:
+Q_SIGNALS:
     void viewRequested();
 
 protected:

@@ -27,7 +27,7 @@ public:
     // The offer, alone (count 0) or beside the count.
     static QString offerText(qint64 forgivingCount, qint64 count = 0);
 
-signals:
+Q_SIGNALS:
     void offerTaken();
 
 protected:

@@ -22,7 +22,7 @@ void TextZoom::setPercent(int percent) {
     if (percent == m_percent) return;
     m_percent = percent;
     UserPlace::open()->setValue(kKey, percent);
-    emit changed(percent);
+    Q_EMIT changed(percent);
 }
 
 void TextZoom::step(int by) {

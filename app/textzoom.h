@@ -24,7 +24,7 @@ public:
     // The keys in window (and its children), the Ctrl+wheel over each of wheelAreas.
     void attach(QWidget* window, const QList<QWidget*>& wheelAreas);
 
-signals:
+Q_SIGNALS:
     void changed(int percent);
 
 protected:

@@ -12,7 +12,9 @@
 
 #include "addressopener.h"
 #include "adrotator.h"
+#include "adstrip.h"
 #include "busycursor.h"
+#include "commandline.h"
 #include "errorbox.h"
 #include "exitquestion.h"
 #include "formlook.h"
@@ -68,6 +70,8 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
     bind(m_ui->BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
     bind(m_ui->ResultLine1, &ResultLine::offerTaken, &TForm1::takeForgivingOffer);
     m_ui->ResultLine1->offerButton()->setStatusTip(m_ui->CheckBox1->statusTip());
+    // The strip's lines after every other control: Tab reaches the pages first.
+    m_ui->GroupBox1->placeLinesLast();
     bind(m_ui->GroupBox1, &AdStrip::lineClicked, &TForm1::Label17Click);
     bind(m_ui->GroupBox1, &AdStrip::frameClicked, &TForm1::Label6Click);
     // The About page is made when it is first shown: its large fonts cost start-up time.
@@ -86,7 +90,8 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
     m_rotation->setInterval(14000);
     bind(m_rotation, &QTimer::timeout, &TForm1::Timer2Timer);
     m_rotation->start();
-    connect(m_ads.get(), &AdRotator::rotated, this, &TForm1::showAd);
+    connect(m_ads.get(), &AdRotator::rotated, this,
+            [this](const RotationResult& r) { run([this, &r] { showAd(r); }); });
 
     FormCreate();
 }
@@ -163,6 +168,7 @@ void TForm1::buildAboutPage() {
     m_about->Label6->setText(m.home);
     m_about->Label7->setText(m.web2);
     m_about->Label8->setText(m.web3);
+    m_about->Version->setText(QStringLiteral("Változat: ") + CommandLine::version());
     bind(m_about->Label5, &ClickableLabel::clicked, &TForm1::Label5Click);
     bind(m_about->Label6, &ClickableLabel::clicked, &TForm1::Label6Click);
     bind(m_about->Label7, &ClickableLabel::clicked, &TForm1::Label7Click);
@@ -171,14 +177,11 @@ void TForm1::buildAboutPage() {
     // Made while the page is already on screen: its labels must be shown by hand.
     for (QWidget* w : m_ui->TabSheet3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         w->show();
+    m_ui->GroupBox1->placeLinesLast();  // the page's links came after them
 }
 
-void TForm1::run(void (TForm1::*handler)()) {
-    ErrorBox::guard(this, [this, handler] { (this->*handler)(); });
-}
-
-QString TForm1::panelText(int panel) const {
-    return m_panels.at(size_t(panel))->text();
+void TForm1::run(const std::function<void()>& handler) {
+    ErrorBox::guard(this, handler);
 }
 
 void TForm1::setPanelText(int panel, const QString& text) {
@@ -211,16 +214,28 @@ bool TForm1::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
-void TForm1::setVisible(bool visible) {
-    if (visible && !m_shown) {
-        m_shown = true;
-        run(&TForm1::FormShow);
-        if (m_startupFailed) return;  // the window never appears
-        const QRect area = screen()->availableGeometry();
-        m_fit->placeFirst(area);
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-    QMainWindow::setVisible(visible);
+bool TForm1::start() {
+    if (m_started) return true;
+    run([this] { FormShow(); });
+    if (!m_started) return false;
+    // Centred on the first showing only; later the window stays where the user put it.
+    const QRect area = screen()->availableGeometry();
+    m_fit->placeFirst(area);
+    move(area.center() - QPoint(width() / 2, height() / 2));
+    return true;
+}
+
+void TForm1::searchFor(const QString& text, bool forgiving) {
+    m_ui->CheckBox1->setChecked(forgiving);
+    m_ui->Edit1->setText(text);
+    run([this] { BitBtn1Click(); });
+}
+
+void TForm1::raiseToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 // Everything the window starts with is set where it is declared.
@@ -231,6 +246,7 @@ void TForm1::FormShow() {
     // By its own name: a path decoded and encoded again would lose bytes that are not UTF-8.
     const LexiconStore::Result r = m_lexicon.start(QStringLiteral("."));
     if (r != LexiconStore::Result::Ok) return failStartup(r);
+    m_started = true;
     v_hird = m_settings.houseAds;
     ShowNextAd();
     m_ui->Edit1->clear();
@@ -249,17 +265,16 @@ void TForm1::ShowNextAd() {
 
 void TForm1::showAd(const RotationResult& r) {
     v_conn = r.conn;
+    AdStrip* strip = m_ui->GroupBox1;
     if (!r.error.isEmpty()) {
-        // The strip keeps what it shows. A server fault that repeats every rotation opens one
-        // box, not a pile of them.
-        if (m_adErrorShown) return;
-        m_adErrorShown = true;
-        ErrorBox::show(this, QStringLiteral("Hirdetés: ") + r.error);
-        m_adErrorShown = false;
-        return;
+        // A server fault never takes the window from the user: no box, no focus. The strip
+        // shows a house advertisement and says quietly that the server cannot be used.
+        strip->showServerTrouble(r.error);
+        return strip->showHouseAd(v_hird);
     }
-    if (!v_conn) return m_ui->GroupBox1->showHouseAd(v_hird);
-    m_ui->GroupBox1->showAd(r.title, r.text, r.link);
+    if (!r.conn) return strip->showHouseAd(v_hird);
+    strip->clearServerTrouble();
+    strip->showAd(r.title, r.text, r.link);
 }
 
 bool TForm1::adWorkerAbandoned() const {
@@ -267,13 +282,32 @@ bool TForm1::adWorkerAbandoned() const {
 }
 
 void TForm1::failStartup(LexiconStore::Result result) {
-    m_startupFailed = true;
+    const LexiconStore& store = m_lexicon.store();
     // Also on standard error, for a start from a terminal or a script.
     std::fprintf(stderr, "Quendra: %s\n", LexiconStore::message(result).toLocal8Bit().constData());
-    if (result == LexiconStore::Result::WriteFailed && !m_lexicon.store().failureReason().isEmpty())
-        std::fprintf(stderr, "Quendra: %s\n",
-                     m_lexicon.store().failureReason().toLocal8Bit().constData());
-    ErrorBox::plain(LexiconStore::message(result));
+    if (result == LexiconStore::Result::WriteFailed && !store.failureReason().isEmpty())
+        std::fprintf(stderr, "Quendra: %s\n", store.failureReason().toLocal8Bit().constData());
+    // A menu start shows no standard error: the box says why, below the message users know.
+    QString reason;
+    if (result == LexiconStore::Result::WriteFailed) {
+        switch (store.writeProblem()) {
+            case LexiconStore::WriteProblem::OtherCopy:
+                reason =
+                    QStringLiteral("A program egy másik példánya már használja ezt a könyvtárat.");
+                break;
+            case LexiconStore::WriteProblem::NotWritable:
+                reason = QStringLiteral("A könyvtár nem írható: ") + v_prdir;
+                break;
+            case LexiconStore::WriteProblem::DiskFull:
+                reason = QStringLiteral("Betelt a lemez.");
+                break;
+            default:
+                break;
+        }
+    }
+    if (!reason.isEmpty()) std::fprintf(stderr, "Quendra: %s\n", reason.toLocal8Bit().constData());
+    const QString message = LexiconStore::message(result);
+    ErrorBox::plain(reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason);
 }
 
 // The list as it stands after a start, a search or a reset: its count, on the grid's page,
@@ -376,7 +410,7 @@ void TForm1::Label17Click() {
     // may also ask for an e-mail.
     const QString link = m_ui->GroupBox1->link();
     AddressOpener::openWeb(link);
-    if (!v_conn) AddressOpener::openMail(link);
+    if (m_ui->GroupBox1->showsHouseAd()) AddressOpener::openMail(link);
 }
 
 bool TForm1::askExit() {
@@ -397,18 +431,15 @@ void TForm1::endWithoutQuestion(int status) {
     QCoreApplication::exit(status);  // unlike quit(), sends no close event: nothing asks
 }
 
+// The menu item ends the program the way the window's close button does: closeEvent asks.
 void TForm1::Kilps1Click() {
-    setPanelText(0, kExitStatus);
-    if (askExit()) {
-        cleanUp();
-        m_ending = true;  // quit() closes the windows; the question must not come again
-        QCoreApplication::quit();
-    }
-    setPanelText(0, QString());
+    close();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    if (m_ending || m_startupFailed) {
+    // A window that is not on screen (never started, or already ended) closes without asking:
+    // that is what quitting does to the windows after "Igen".
+    if (!isVisible()) {
         e->accept();
         return;
     }
@@ -420,6 +451,5 @@ void TForm1::closeEvent(QCloseEvent* e) {
         return;
     }
     cleanUp();
-    m_ending = true;
     e->accept();
 }

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "lexiconsession.h"
@@ -37,13 +38,15 @@ public:
                     QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // True when start-up failed, its message was shown and the program is to end.
-    bool startupFailed() const { return m_startupFailed; }
-    QString panelText(int panel) const;
-    LexiconModel* lexiconModel() const { return m_lexicon.model(); }
-    const LexiconStore& lexiconStore() const { return m_lexicon.store(); }
-    AdRotator* adRotator() const { return m_ads.get(); }
-    HighlightDelegate* highlightDelegate() const { return m_marks; }
+    // The start-up work (FormShow): writes out and opens the lexicon, fills the grid, asks for
+    // the first advertisement. A failed step has shown its message when this returns false;
+    // the window is then never to be shown.
+    bool start();
+    // Searches `text` as if typed into the search box and searched; `forgiving` ticks the box.
+    // For a search handed over on the command line or by a second start.
+    void searchFor(const QString& text, bool forgiving);
+    // Brings the window to the front, above other programs' windows where the desktop allows.
+    void raiseToFront();
     // True when the advertisement worker was stuck at exit: the process must end without
     // waiting for it.
     bool adWorkerAbandoned() const;
@@ -51,10 +54,12 @@ public:
     // ending the system asks for (SignalEnding).
     void endWithoutQuestion(int status);
 
-    // The start-up work (FormShow) runs here, on the first show, before the window appears.
-    void setVisible(bool visible) override;
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
-    // Handlers.
+private Q_SLOTS:
+    // Handlers, named after their controls (see the glossary in docs/ARCHITECTURE.md).
     void FormCreate();
     void FormShow();
     void Lexikon1Click();
@@ -75,22 +80,15 @@ public:
     void Timer2Timer();
     void ShowNextAd();
 
-    // Fields.
-    QString v_prdir;
-    bool v_conn = false;
-    std::array<HouseAd, 8> v_hird;
-
-protected:
-    bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     // Connects a signal to a handler; an error escaping the handler goes to the error box.
     template <typename Sender, typename Signal>
     void bind(Sender* sender, Signal signal, void (TForm1::*handler)()) {
-        connect(sender, signal, this, [this, handler] { run(handler); });
+        connect(sender, signal, this,
+                [this, handler] { run([this, handler] { (this->*handler)(); }); });
     }
-    void run(void (TForm1::*handler)());
+    void run(const std::function<void()>& handler);
+    void showAd(const RotationResult& result);
     void wireMenu();
     void wireGrid();
     void buildAboutPage();
@@ -103,8 +101,12 @@ private:
     void applyHint(const QString& hint);
     void failStartup(LexiconStore::Result result);
     bool askExit();
-    void showAd(const RotationResult& result);
     void cleanUp();
+
+    // Fields.
+    QString v_prdir;
+    bool v_conn = false;
+    std::array<HouseAd, 8> v_hird;
 
     Settings m_settings;
     LexiconSession m_lexicon;
@@ -118,9 +120,6 @@ private:
     WindowFit* m_fit;                        // size, growth, the size remembered
     TextZoom* m_zoom;                        // the reading text's size
     std::array<QLabel*, 2> m_panels{};
-    bool m_adErrorShown = false;
     QString m_lastHint;
-    bool m_shown = false;
-    bool m_startupFailed = false;
-    bool m_ending = false;
+    bool m_started = false;
 };

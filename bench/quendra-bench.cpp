@@ -54,6 +54,7 @@
 
 #include "adrotation.h"
 #include "adrotator.h"
+#include "adstrip.h"
 #include "foldedtable.h"
 #include "foldsqlfunction.h"
 #include "highlightdelegate.h"
@@ -102,6 +103,12 @@ QString offlineConfig(const QString& dir) {
     return path;
 }
 
+// The grid's rows, as the window lists them.
+LexiconModel* lexiconOf(const QWidget& form) {
+    return qobject_cast<LexiconModel*>(
+        form.findChild<QTableView*>(QStringLiteral("DBGrid1"))->model());
+}
+
 // The main window on a given lexicon, offline, in a working directory of its own.
 struct OfflineWindow {
     QTemporaryDir dir;
@@ -112,9 +119,11 @@ struct OfflineWindow {
         Settings settings = Settings::builtIn();
         settings.probe = {QStringLiteral("127.0.0.1"), closedPort()};
         form = std::make_unique<TForm1>(settings, image);
-        form->show();
+        started = form->start();
+        if (started) form->show();
     }
-    bool ok() const { return !form->startupFailed(); }
+    bool ok() const { return started; }
+    bool started = false;
 };
 
 // The window's controls, found by their object names.
@@ -209,11 +218,13 @@ int search(const QString& image, int runs) {
     TForm1& form = *window.form;
     const Controls controls(form);
     QApplication::processEvents();
-    const qint64 rows = form.lexiconModel()->recordCount();
+    const qint64 rows = lexiconOf(form)->recordCount();
 
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(form.lexiconStore().filePath()).constData(), &db,
-                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(
+        QFile::encodeName(QDir::current().filePath(QLatin1String(LexiconStore::kFileName)))
+            .constData(),
+        &db, SQLITE_OPEN_READONLY, nullptr);
     const QList<QPair<QString, QString>> texts = {
         {QStringLiteral("many hits"), QStringLiteral("us")},
         {QStringLiteral("few hits"), QStringLiteral("Semmelweis")},
@@ -230,9 +241,9 @@ int search(const QString& image, int runs) {
             const int visible = controls.DBGrid1->viewport()->height() /
                                     controls.DBGrid1->verticalHeader()->defaultSectionSize() +
                                 1;
-            for (int r = 0; r < qMin(visible, form.lexiconModel()->rowCount()); ++r) {
-                form.lexiconModel()->data(form.lexiconModel()->index(r, 0));
-                form.lexiconModel()->data(form.lexiconModel()->index(r, 1));
+            for (int r = 0; r < qMin(visible, lexiconOf(form)->rowCount()); ++r) {
+                lexiconOf(form)->data(lexiconOf(form)->index(r, 0));
+                lexiconOf(form)->data(lexiconOf(form)->index(r, 1));
             }
             ours.push_back(double(monotonicNs() - t0) / 1e6);
             floor.push_back(sqliteSearchMs(db, text, &expected));
@@ -456,7 +467,8 @@ int scrollMarks(const QString& image, int runs) {
     TForm1& form = *window.form;
     const Controls controls(form);
     form.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
-    HighlightDelegate* marks = form.highlightDelegate();
+    HighlightDelegate* marks = qobject_cast<HighlightDelegate*>(
+        form.findChild<QTableView*>(QStringLiteral("DBGrid1"))->itemDelegate());
     const QList<QPair<QString, QString>> texts = {
         {QStringLiteral("forgiving, many hits"), QStringLiteral("us")},
         {QStringLiteral("forgiving, accented"), QStringLiteral("kozepkor")}};
@@ -464,7 +476,7 @@ int scrollMarks(const QString& image, int runs) {
         controls.Edit1->setText(text);
         controls.BitBtn1->click();
         QApplication::processEvents();
-        const int rows = int(std::min<qint64>(form.lexiconModel()->recordCount(), 600));
+        const int rows = int(std::min<qint64>(lexiconOf(form)->recordCount(), 600));
         // A first pass reads the pages in, so neither side pays for the reading.
         longestFrameMs(controls.DBGrid1, rows);
         std::vector<double> on, off;
@@ -491,7 +503,7 @@ int memory(const QString& image) {
     const Controls controls(form);
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
     const long atStart = peakRssKb();
-    LexiconModel* model = form.lexiconModel();
+    LexiconModel* model = lexiconOf(form);
     // The whole list from top to bottom in 2,000 jumps of the scroll bar, each page on the way
     // drawn, then the last entry.
     QScrollBar* bar = controls.DBGrid1->verticalScrollBar();
@@ -555,8 +567,12 @@ int responsive(const QString& mode, int seconds, const QString& config) {
         settings.adServer.port = silent.serverPort();
     }
     TForm1 form(settings);
+    if (!form.start()) return 1;
     form.show();
     const Controls controls(form);
+    auto* strip = form.findChild<AdStrip*>(QStringLiteral("GroupBox1"));
+    bool online = false;
+    QObject::connect(strip, &AdStrip::adShown, [&] { online = !strip->showsHouseAd(); });
     if (mode == QLatin1String("idle")) controls.Timer2->stop();
     controls.Timer2->setInterval(qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS") > 0
                                      ? qEnvironmentVariableIntValue("QUENDRA_BENCH_ROTATION_MS")
@@ -566,9 +582,9 @@ int responsive(const QString& mode, int seconds, const QString& config) {
         // Online first, then the server freezes under the open connection.
         QElapsedTimer wait;
         wait.start();
-        while (!form.v_conn && wait.elapsed() < 20000)
+        while (!online && wait.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!form.v_conn) {
+        if (!online) {
             std::fprintf(stderr, "server never came online\n");
             return 1;
         }
@@ -592,7 +608,7 @@ int responsive(const QString& mode, int seconds, const QString& config) {
     double worst = 0;
     qint64 last = monotonicNs();
     int rotations = 0;
-    QObject::connect(form.adRotator(), &AdRotator::rotated, [&] { ++rotations; });
+    QObject::connect(strip, &AdStrip::adShown, [&] { ++rotations; });
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(10);

@@ -127,12 +127,13 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
     if (!image.open(QIODevice::ReadOnly)) return Result::ImageUnreadable;
 
     m_reason.clear();
+    m_problem = WriteProblem::None;
     m_path = QDir::toNativeSeparators(QDir(dir).filePath(QLatin1String(kFileName)));
     // The directory is held open so the file is found again at exit by the same directory,
     // whatever its name is or becomes.
     const int dirFd =
         ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return refuse(systemError(errno), dir);
+    if (dirFd < 0) return refuse(systemError(errno), dir, errno);
     // No O_TRUNC: the file may belong to another running copy until the lock says otherwise.
     // No link is followed, and nothing but a plain file of ours that has no other name is
     // written: a planted link would turn the lexicon into a weapon against someone's file.
@@ -144,10 +145,12 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
         return refuse(
             error == ELOOP
                 ? QStringLiteral("szimbolikus hivatkozás, a program nem ír rajta keresztül")
-                : systemError(error));
+                : systemError(error),
+            QString(), error);
     }
     struct stat st {};
     QString problem;
+    int problemErrno = 0;
     if (::fstat(fd, &st) != 0)
         problem = systemError(errno);
     else if (!S_ISREG(st.st_mode))
@@ -157,14 +160,15 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
     else if (st.st_uid != ::geteuid())
         problem = QStringLiteral("más felhasználó fájlja");
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        problem = errno == EWOULDBLOCK ? QStringLiteral("a program egy másik példánya használja")
-                                       : systemError(errno);
+        problem = (problemErrno = errno) == EWOULDBLOCK
+                      ? QStringLiteral("a program egy másik példánya használja")
+                      : systemError(errno);
     else if (::ftruncate(fd, 0) != 0)
-        problem = systemError(errno);
+        problem = systemError(problemErrno = errno);
     if (!problem.isEmpty()) {
         ::close(fd);
         ::close(dirFd);
-        return refuse(problem);
+        return refuse(problem, QString(), problemErrno);
     }
     hold(fd, dirFd);
 
@@ -180,13 +184,31 @@ LexiconStore::Result LexiconStore::writeOut(const QString& dir) {
         if (!writeAll(fd, chunk.constData(), chunk.size())) {
             const int error = errno;
             removeFile();
-            return refuse(systemError(error));
+            return refuse(systemError(error), QString(), error);
         }
     }
     return Result::Ok;
 }
 
-LexiconStore::Result LexiconStore::refuse(const QString& reason, const QString& subject) {
+LexiconStore::Result LexiconStore::refuse(const QString& reason, const QString& subject,
+                                          int error) {
+    switch (error) {
+        case EWOULDBLOCK:
+            m_problem = WriteProblem::OtherCopy;
+            break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ENOENT:  // a file system that refuses new files (/proc)
+            m_problem = WriteProblem::NotWritable;
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            m_problem = WriteProblem::DiskFull;
+            break;
+        default:
+            m_problem = WriteProblem::Other;
+    }
     m_reason = QStringLiteral("%1: %2").arg(subject.isEmpty() ? QLatin1String(kFileName) : subject,
                                             reason);
     return Result::WriteFailed;

@@ -51,13 +51,16 @@ public:
     QString filePath() const { return m_path; }
     // Why the last writeOut failed with WriteFailed, for standard error.
     QString failureReason() const { return m_reason; }
+    // The kind of that failure, for the user's own words.
+    enum class WriteProblem { None, OtherCopy, NotWritable, DiskFull, Other };
+    WriteProblem writeProblem() const { return m_problem; }
 
     // The user-facing message for a failed start-up step.
     static QString message(Result r);
 
 private:
     // Records why writing out failed; the subject is the file unless named.
-    Result refuse(const QString& reason, const QString& subject = QString());
+    Result refuse(const QString& reason, const QString& subject = QString(), int error = 0);
     // Keeps the locked file and its directory, and lets go of them.
     void hold(int fd, int dirFd);
     void release();
@@ -67,6 +70,7 @@ private:
     QString m_path;
     QString m_connection;
     QString m_reason;
+    WriteProblem m_problem = WriteProblem::None;
     int m_lockFd = -1;
     int m_dirFd = -1;
 };

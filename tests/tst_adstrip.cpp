@@ -1,15 +1,18 @@
 // The advertisement strip in the real main window, against a real MariaDB server.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
-#include "adrotator.h"
+#include "adstrip.h"
 #include "clickablelabel.h"
 #include "testsupport.h"
 #include "tform1.h"
@@ -28,6 +31,32 @@ Settings settingsFor(const TestMariaDb* server, int probePort) {
     return s;
 }
 
+AdStrip* stripOf(const TForm1& form) {
+    return qobject_cast<AdStrip*>(ui(form).GroupBox1);
+}
+
+// One rotation, started as the clock starts it, and its result on the strip.
+void rotate(TForm1& form) {
+    QSignalSpy shown(stripOf(form), &AdStrip::adShown);
+    QTimer* clock = ui(form).Timer2;
+    const int interval = clock->interval();
+    clock->setSingleShot(true);
+    clock->start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, 20000);
+    clock->setSingleShot(false);
+    clock->setInterval(interval);
+}
+
+// The quiet line of the strip that says the server cannot be used.
+QLabel* serverNote(const TForm1& form) {
+    return form.findChild<QLabel*>(QStringLiteral("ServerNote"));
+}
+
+// The note's tooltip as a person reads it.
+QString noteReason(const TForm1& form) {
+    return QTextDocumentFragment::fromHtml(serverNote(form)->toolTip()).toPlainText();
+}
+
 }  // namespace
 
 class TestAdStrip : public QObject {
@@ -42,12 +71,14 @@ private Q_SLOTS:
         ProbeHost probe;
         WorkDir wd;
         TForm1 form(settingsFor(&server, probe.port()));
+        QVERIFY(form.start());
         form.show();
         QTRY_COMPARE_WITH_TIMEOUT(ui(form).Label13->text(), QStringLiteral("Latin nyelvtanfolyam"),
                                   10000);
         QCOMPARE(ui(form).Label14->text(), QStringLiteral("első sor második sor harmadik sor"));
         QCOMPARE(ui(form).Label17->text(), QStringLiteral("https://tanfolyam.example.net/"));
-        QVERIFY(form.v_conn);
+        QVERIFY(!stripOf(form)->showsHouseAd());
+        QVERIFY(!serverNote(form)->isVisible());
         QCOMPARE(
             server.value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 3"))
                 .toInt(),
@@ -70,13 +101,15 @@ private Q_SLOTS:
         WorkDir wd;
         const Settings settings = settingsFor(nullptr, closedPort());
         TForm1 form(settings);
+        QSignalSpy first(stripOf(form), &AdStrip::adShown);
+        QVERIFY(form.start());
         form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(first.count() > 0, 10000);
         QSet<QString> titles;
         for (const HouseAd& ad : settings.houseAds) titles.insert(ad.title);
         QSet<QString> seen;
         for (int i = 0; i < 200 && seen.size() < 8; ++i) {
-            QTRY_VERIFY_WITH_TIMEOUT(!form.adRotator()->busy(), 10000);
-            QTRY_VERIFY(!ui(form).Label13->text().isEmpty());
+            QVERIFY(!ui(form).Label13->text().isEmpty());
             QVERIFY(titles.contains(ui(form).Label13->text()));
             const auto& ad = *std::find_if(
                 settings.houseAds.begin(), settings.houseAds.end(),
@@ -84,37 +117,102 @@ private Q_SLOTS:
             QCOMPARE(ui(form).Label14->text(), ad.text);
             QCOMPARE(ui(form).Label17->text(), ad.link);
             seen.insert(ui(form).Label13->text());
-            form.ShowNextAd();
+            QVERIFY(stripOf(form)->showsHouseAd());
+            rotate(form);
         }
         QCOMPARE(seen.size(), 8);
-        QVERIFY(!form.v_conn);
+        QVERIFY(!serverNote(form)->isVisible());  // offline is no fault of the server
     }
 
-    // A server fault after the check reaches the error box; the strip keeps what it showed.
-    void errorAfterCheckShowsBox() {
+    // A server fault after the check never opens a box nor takes the focus: the strip falls
+    // back to a house advertisement and a quiet line says why, with the server's own words in
+    // its tooltip. The line goes when the server is usable again.
+    void serverFaultIsAQuietNote() {
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Első"))));
         ProbeHost probe;
         WorkDir wd;
-        TForm1 form(settingsFor(&server, probe.port()));
+        const Settings settings = settingsFor(&server, probe.port());
+        TForm1 form(settings);
+        QVERIFY(form.start());
         form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_COMPARE_WITH_TIMEOUT(ui(form).Label13->text(), QStringLiteral("Első"), 10000);
+        ui(form).Timer2->stop();
+        ui(form).Edit1->setFocus();
         QVERIFY(
             server.exec(QStringLiteral("ALTER TABLE tbl_Hdetes_sum DROP COLUMN HATRALEVOKLIKK")));
         SeenBox box;
         answerNextBox(&box, QMessageBox::Ok);
-        form.ShowNextAd();
-        QTRY_VERIFY_WITH_TIMEOUT(box.seen, 10000);
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.startsWith(QStringLiteral("Hirdetés: ")) &&
-                     box.text.contains(QStringLiteral("HATRALEVOKLIKK")),
-                 qPrintable(box.text));
+        rotate(form);
+        QTest::qWait(300);
+        box.cancelled = true;
+        QVERIFY(!box.seen);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(ui(form).Edit1->hasFocus());
+        QVERIFY(serverNote(form)->isVisible());
+        QCOMPARE(serverNote(form)->text(), QStringLiteral("Hirdetésszerver nem elérhető"));
+        // All of it inside the frame, none of it cut.
+        const QLabel* note = serverNote(form);
+        QVERIFY(ui(form).GroupBox1->contentsRect().contains(note->geometry()));
+        QVERIFY(note->contentsRect().width() >=
+                note->fontMetrics().horizontalAdvance(note->text()));
+        QVERIFY2(noteReason(form).contains(QStringLiteral("HATRALEVOKLIKK")),
+                 qPrintable(noteReason(form)));
+        QVERIFY(stripOf(form)->showsHouseAd());
+        QStringList houseTitles;
+        for (const HouseAd& ad : settings.houseAds) houseTitles << ad.title;
+        QVERIFY(houseTitles.contains(ui(form).Label13->text()));
+
+        QVERIFY(server.exec(QStringLiteral(
+            "ALTER TABLE tbl_Hdetes_sum ADD COLUMN HATRALEVOKLIKK INT NOT NULL DEFAULT 5")));
+        rotate(form);
         QCOMPARE(ui(form).Label13->text(), QStringLiteral("Első"));
+        QVERIFY(!serverNote(form)->isVisible());
+        QCOMPARE(serverNote(form)->toolTip(), QString());
     }
 
-    // A server's error text that looks like HTML is shown as it stands: no link to click past
-    // the link rule, no image read from a local path while the box is laid out.
+    // A house advertisement's e-mail link keeps working after a rotation that reached the
+    // server and then failed: the strip knows where what it shows came from.
+    void houseMailAfterAFailedRotation() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Első"))));
+        // Reached, checked and drawn, then the count is refused: a rotation that connected and
+        // failed.
+        QVERIFY(server.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_Hdetes_sum FOR EACH ROW "
+                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'a számláló zárolva'")));
+        server.stop();
+        ProbeHost probe;
+        WorkDir wd;
+        Settings settings = settingsFor(&server, probe.port());
+        const QString mail = QStringLiteral("mailto:hirdetes@example.net");
+        settings.houseAds.fill(HouseAd{QStringLiteral("Saját"), QStringLiteral("Írjon!"), mail});
+        TForm1 form(settings);
+        QSignalSpy shown(stripOf(form), &AdStrip::adShown);
+        QVERIFY(form.start());
+        form.show();
+        ui(form).Timer2->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, 20000);
+        QCOMPARE(ui(form).Label17->text(), mail);  // the server is down: a house advertisement
+
+        QVERIFY(server.start());
+        SeenBox box;  // the fault's box, where there still is one
+        answerNextBox(&box, QMessageBox::Ok);
+        rotate(form);
+        QTest::qWait(300);
+        box.cancelled = true;
+        QCOMPARE(ui(form).Label17->text(), mail);
+        QVERIFY(serverNote(form)->isVisible());  // it did reach the server, which failed
+        OpenedAddresses opened;
+        QTest::mouseClick(ui(form).Label17, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QCOMPARE(opened.urls, QStringList{mail});
+    }
+
+    // A server's error text that looks like HTML is shown as it stands in the note's tooltip:
+    // no link to click past the link rule, no image read from a local path.
     void serverErrorIsShownAsPlainText() {
         TestMariaDb server;
         QVERIFY(server.ok());
@@ -138,29 +236,18 @@ private Q_SLOTS:
                                            "tbl_Hdetes_sum FOR EACH ROW SIGNAL SQLSTATE '45000' "
                                            "SET MESSAGE_TEXT = '%1'")
                                 .arg(literal)));
-            SeenBox box;
-            Qt::TextFormat format = Qt::AutoText;
-            QString labelText;
-            Qt::TextFormat labelFormat = Qt::AutoText;
-            answerNextBox(&box, QMessageBox::Ok, [&](QMessageBox* b) {
-                format = b->textFormat();
-                if (auto* l = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-                    labelText = l->text();
-                    labelFormat = l->textFormat();
-                }
-            });
-            if (first)
+            if (first) {
+                QSignalSpy shown(stripOf(form), &AdStrip::adShown);
+                QVERIFY(form.start());
                 form.show();
-            else
-                form.ShowNextAd();
+                QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, 10000);
+            } else {
+                rotate(form);
+            }
             first = false;
-            QTRY_VERIFY_WITH_TIMEOUT(box.seen, 10000);
-            QVERIFY2(
-                box.text.startsWith(QStringLiteral("Hirdetés: ")) && box.text.contains(message),
-                qPrintable(box.text));
-            QCOMPARE(format, Qt::PlainText);
-            QCOMPARE(labelFormat, Qt::PlainText);
-            QCOMPARE(labelText, box.text);
+            QVERIFY(serverNote(form)->isVisible());
+            QVERIFY2(noteReason(form).contains(message), qPrintable(noteReason(form)));
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
         }
     }
 
@@ -173,8 +260,8 @@ private Q_SLOTS:
         WorkDir wd;
         {
             TForm1 form(settingsFor(&server, probe.port()));
+            QVERIFY(form.start());  // asks for the first rotation
             form.show();
-            QTRY_VERIFY(form.adRotator()->busy());
             QTest::qWait(300);  // the worker is inside the connect now
             SeenBox yes;
             answerNextBox(&yes, QMessageBox::Yes);
@@ -182,6 +269,8 @@ private Q_SLOTS:
             t.start();
             ui(form).Kilps1->trigger();
             QVERIFY(yes.seen);
+            // The exit did not wait for the connect's time-out (15 s), only its short wait.
+            QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
             QVERIFY(form.adWorkerAbandoned());
             QVERIFY(!QFile::exists(wd.file()));
         }

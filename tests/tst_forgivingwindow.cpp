@@ -16,6 +16,11 @@
 
 namespace {
 
+// What a status bar panel shows (0: hints, 1: clock).
+QString panelText(const TForm1& form, int panel) {
+    return form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel))->text();
+}
+
 // The fold as the user expects it, from Qt alone: decomposed, marks dropped, lower case.
 QString referenceFold(const QString& s) {
     QString out;
@@ -75,6 +80,7 @@ private Q_SLOTS:
     void checkBoxStartsUncheckedWithItsHint() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCheckBox* box = modeBox(form);
@@ -88,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(!countLine(form)->isVisible());  // the full list needs no result line
         ui(form).PageControl1->setCurrentIndex(1);
         QTest::mouseMove(box, QPoint(5, 5));
-        QTRY_COMPARE(form.panelText(0), QStringLiteral("Keresés ékezet és kis/nagybetű nélkül !"));
+        QTRY_COMPARE(panelText(form, 0), QStringLiteral("Keresés ékezet és kis/nagybetű nélkül !"));
     }
 
     void resultLine_data() {
@@ -108,6 +114,7 @@ private Q_SLOTS:
         QFETCH(bool, forgiving);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         search(form, text, forgiving);
@@ -136,8 +143,9 @@ private Q_SLOTS:
         QVERIFY(!countLine(form)->isVisible());
         QVERIFY(!offer(form)->isVisible());
         QCOMPARE(modeBox(form)->isChecked(), forgiving);
-        QVERIFY(
-            form.highlightDelegate()->spansFor(ui(form).DBGrid1->model()->index(0, 0)).isEmpty());
+        QVERIFY(qobject_cast<HighlightDelegate*>(ui(form).DBGrid1->itemDelegate())
+                    ->spansFor(ui(form).DBGrid1->model()->index(0, 0))
+                    .isEmpty());
     }
 
     void offerRunsTheForgivingSearch_data() {
@@ -150,6 +158,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         search(form, QStringLiteral("kozepkori"), false);
@@ -179,13 +188,15 @@ private Q_SLOTS:
         QFETCH(bool, forgiving);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
         QCOMPARE(highlightPixels(grid->viewport()), 0);
         search(form, text, forgiving);
         QVERIFY(grid->model()->rowCount() > 0);
-        const HighlightDelegate* marks = form.highlightDelegate();
+        const HighlightDelegate* marks =
+            qobject_cast<HighlightDelegate*>(ui(form).DBGrid1->itemDelegate());
         QCOMPARE(grid->itemDelegate(), marks);
         for (int r = 0; r < grid->model()->rowCount(); ++r) {
             int marked = 0;

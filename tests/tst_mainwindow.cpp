@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "adstrip.h"
 #include "errorbox.h"
 #include "lexiconmodel.h"
 #include "testsupport.h"
@@ -33,6 +34,11 @@ void click(QPushButton* b) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// What a status bar panel shows (0: hints, 1: clock).
+QString panelText(const TForm1& form, int panel) {
+    return form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel))->text();
+}
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -41,15 +47,16 @@ private Q_SLOTS:
     void startUpShowsTheWholeLexicon() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
+        QVERIFY(!form.isVisible());  // the start-up work is done before the window is shown
+        QVERIFY(QFile::exists(wd.file()));
         form.show();
-        QVERIFY(!form.startupFailed());
         QVERIFY(form.isVisible());
         QCOMPARE(form.windowTitle(), QStringLiteral(" Quendra:"));
         QCOMPARE(form.centralWidget()->size() + QSize(0, 19), QSize(702, 663));
         // The drawn size is where it starts; it may grow and be maximised.
         QVERIFY(form.maximumSize().width() > form.minimumSize().width());
         QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
-        QCOMPARE(form.v_prdir, wd.path());
         QVERIFY(QFile::exists(wd.file()));
         QCOMPARE(ui(form).Label12->text(), QString::number(shippedEntries().size()));
         QCOMPARE(ui(form).PageControl1->currentIndex(), 0);
@@ -63,17 +70,28 @@ private Q_SLOTS:
         // The first rotation's result arrives from the worker: offline (nothing listens where the
         // probe looks), so the strip shows one of the house advertisements.
         QTRY_VERIFY_WITH_TIMEOUT(!ui(form).Label13->text().isEmpty(), 15000);
-        QCOMPARE(form.v_conn, false);
+        QVERIFY(qobject_cast<AdStrip*>(ui(form).GroupBox1)->showsHouseAd());
         QStringList houseTitles;
         for (const HouseAd& ad : offlineSettings().houseAds) houseTitles << ad.title;
         QVERIFY2(houseTitles.contains(ui(form).Label13->text()),
                  qPrintable(ui(form).Label13->text()));
+
+        // The file lives in the directory of the start: the exit removes it there, even after
+        // the working directory changed.
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        SeenBox yes;
+        answerNextBox(&yes, QMessageBox::Yes);
+        form.close();
+        QVERIFY(yes.seen);
+        QVERIFY(!QFile::exists(wd.file()));
     }
 
     // The About page and the viewer are made when first needed, not at start-up.
     void latePartsWaitForTheirFirstUse() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QCOMPARE(control(form, QStringLiteral("Label1")), nullptr);
         QCOMPARE(control(form, QStringLiteral("Form2")), nullptr);
@@ -87,6 +105,7 @@ private Q_SLOTS:
     void menuSwitchesPages() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         const QList<QPair<QAction*, int>> items = {{ui(form).Keress1, 1},
                                                    {ui(form).Keress1, 1},
@@ -123,6 +142,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         ui(form).PageControl1->setCurrentIndex(1);
         ui(form).Edit1->setText(text);
@@ -151,6 +171,7 @@ private Q_SLOTS:
     void enterSearches() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         ui(form).PageControl1->setCurrentIndex(1);
         ui(form).Edit1->setText(QStringLiteral("jog"));
@@ -165,6 +186,7 @@ private Q_SLOTS:
     void newListStartsAtTheTop() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
@@ -193,29 +215,31 @@ private Q_SLOTS:
     void hints() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseMove(ui(form).DBGrid1->viewport(), QPoint(40, 40));
-        QTRY_COMPARE(form.panelText(0),
+        QTRY_COMPARE(panelText(form, 0),
                      QStringLiteral("Dupla klikk: aktuális tétel megtekintése."));
 
         ui(form).Lehetsgek1->popup(form.mapToGlobal(QPoint(10, 10)));
         QVERIFY(QTest::qWaitForWindowExposed(ui(form).Lehetsgek1));
         ui(form).Lehetsgek1->setActiveAction(ui(form).Kilps1);
-        QTRY_COMPARE(form.panelText(0), QStringLiteral("Program hasznáéatának befejezése !"));
+        QTRY_COMPARE(panelText(form, 0), QStringLiteral("Program hasznáéatának befejezése !"));
         ui(form).Lehetsgek1->setActiveAction(ui(form).Keress1);
-        QTRY_COMPARE(form.panelText(0), QStringLiteral("Adatok keresése !"));
+        QTRY_COMPARE(panelText(form, 0), QStringLiteral("Adatok keresése !"));
         ui(form).Lehetsgek1->hide();
-        QTRY_COMPARE(form.panelText(0), QString());
+        QTRY_COMPARE(panelText(form, 0), QString());
     }
 
     void clockTicks() {
         WorkDir wd;
         TForm1 form(offlineSettings());
-        QCOMPARE(form.panelText(1), QString());  // empty until the first tick
+        QCOMPARE(panelText(form, 1), QString());  // empty until the first tick
+        QVERIFY(form.start());
         form.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.panelText(1).isEmpty(), 2500);
-        QVERIFY(form.panelText(1).startsWith(
+        QTRY_VERIFY_WITH_TIMEOUT(!panelText(form, 1).isEmpty(), 2500);
+        QVERIFY(panelText(form, 1).startsWith(
             QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
     }
 
@@ -223,22 +247,27 @@ private Q_SLOTS:
     void startUpFailures_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
         QTest::newRow("no image") << "no-image"
-                                  << "Hiba történt - 1 !";
+                                  << "Hiba történt - 1 !" << QString();
         QTest::newRow("directory in the way") << "directory"
-                                              << "Hiba történt - 2 !";
-        QTest::newRow("read-only working directory") << "read-only"
-                                                     << "Hiba történt - 2 !";
+                                              << "Hiba történt - 2 !" << QString();
+        QTest::newRow("read-only working directory")
+            << "read-only"
+            << "Hiba történt - 2 !" << QStringLiteral("A könyvtár nem írható: /proc");
         QTest::newRow("second copy") << "second"
-                                     << "Hiba történt - 2 !";
+                                     << "Hiba történt - 2 !"
+                                     << "A program egy másik példánya már használja ezt a "
+                                        "könyvtárat.";
         QTest::newRow("not a database") << "corrupt"
-                                        << "Adatállomány nem nyitható meg !";
+                                        << "Adatállomány nem nyitható meg !" << QString();
         QTest::newRow("no lexicon table") << "no-table"
-                                          << "Lekérdezés nem hajtható végre !";
+                                          << "Lekérdezés nem hajtható végre !" << QString();
     }
     void startUpFailures() {
         QFETCH(QString, situation);
         QFETCH(QString, message);
+        QFETCH(QString, reason);
         WorkDir wd;
         QTemporaryDir images;
         QString image = LexiconStore::defaultImage();
@@ -260,19 +289,20 @@ private Q_SLOTS:
         }
         if (situation == QLatin1String("second")) {
             first = std::make_unique<TForm1>(offlineSettings());
+            QVERIFY(first->start());
             first->show();
-            QVERIFY(!first->startupFailed());
         }
         SeenBox box;
         answerNextBox(&box, QMessageBox::Ok);
         TForm1 form(offlineSettings(), image);
-        form.show();
+        QVERIFY(!form.start());
         QVERIFY(box.seen);
-        QCOMPARE(box.text, message);
+        // The message users know comes first; below it, where there is one, the reason.
+        QCOMPARE(box.text.section(QLatin1Char('\n'), 0, 0), message);
+        QCOMPARE(box.text.section(QStringLiteral("\n\n"), 1), reason);
         QCOMPARE(box.title, QStringLiteral("Quendra"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons.size(), 1);
-        QVERIFY(form.startupFailed());
         QVERIFY(!form.isVisible());
         if (first) {  // the first copy still works
             ui(*first).Edit1->setText(QStringLiteral("us"));

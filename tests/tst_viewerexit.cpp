@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "adrotator.h"
+#include "adstrip.h"
 #include "clickablelabel.h"
 #include "lexiconmodel.h"
 #include "localization.h"
@@ -28,6 +29,11 @@
 #include "tform2.h"
 
 namespace {
+
+// What a status bar panel shows (0: hints, 1: clock).
+QString panelText(const TForm1& form, int panel) {
+    return form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel))->text();
+}
 
 struct Viewed {
     bool shown = false;
@@ -99,6 +105,7 @@ private Q_SLOTS:
     void viewerShowsTheHighlightedRow() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         ui(form).Edit1->setText(QStringLiteral("szerint"));
@@ -109,8 +116,8 @@ private Q_SLOTS:
         const Viewed v =
             doubleClick(form, ui(form).DBGrid1->viewport(), cellCentre(ui(form).DBGrid1, 2, 1));
         QVERIFY(v.shown);
-        QCOMPARE(v.heading, form.lexiconModel()->term(2));
-        QCOMPARE(v.text, form.lexiconModel()->meaning(2));
+        QCOMPARE(v.heading, qobject_cast<LexiconModel*>(ui(form).DBGrid1->model())->term(2));
+        QCOMPARE(v.text, qobject_cast<LexiconModel*>(ui(form).DBGrid1->model())->meaning(2));
         QVERIFY(v.text.contains(QStringLiteral("szerint")) ||
                 v.heading.contains(QStringLiteral("szerint")));
         QVERIFY(v.mainDisabled);
@@ -131,6 +138,7 @@ private Q_SLOTS:
     void viewerRemembersItsPlace() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         const QRect screen = form.screen()->availableGeometry();
         const Viewed first = doubleClick(form, ui(form).DBGrid1->viewport(), QPoint(5, 5),
@@ -150,8 +158,8 @@ private Q_SLOTS:
                             {QStringLiteral("üres"), QString()}});
         WorkDir wd;
         TForm1 form(offlineSettings(), image);
+        QVERIFY(form.start());
         form.show();
-        QVERIFY(!form.startupFailed());
         const QList<QPair<int, QPair<QString, QString>>> rows = {
             {0, {QString(), QStringLiteral("csak jelentés")}},
             {1, {QStringLiteral("hosszú"), longMeaning}},
@@ -183,6 +191,7 @@ private Q_SLOTS:
         s.maker.store = QStringLiteral("https://play.example.net/dev?id=1");
         s.maker.name = QStringLiteral("Minta Mária");
         TForm1 form(s);
+        QVERIFY(form.start());
         form.show();
         ui(form).Bemutatkozs1->trigger();
         OpenedAddresses opened;
@@ -222,6 +231,7 @@ private Q_SLOTS:
         Settings s = offlineSettings();
         s.maker.email = QStringLiteral("szerzo@example.net?attach=/home/u/.ssh/id_rsa");
         TForm1 form(s);
+        QVERIFY(form.start());
         form.show();
         ui(form).Bemutatkozs1->trigger();
         OpenedAddresses opened;
@@ -256,12 +266,23 @@ private Q_SLOTS:
         QFETCH(QStringList, opened);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        auto* strip = qobject_cast<AdStrip*>(ui(form).GroupBox1);
+        QSignalSpy rotated(strip, &AdStrip::adShown);
+        QVERIFY(form.start());
         form.show();
         ui(form).Timer2->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.adRotator()->busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rotated.count() > 0, 10000);  // the first rotation is in
         OpenedAddresses catcher;
-        form.v_conn = fromServer;
-        ui(form).Label17->setText(link);
+        // The strip as a rotation leaves it: an advertisement from the server, or one of the
+        // program's own notices.
+        if (fromServer) {
+            strip->showAd(QStringLiteral("Cím"), QStringLiteral("Szöveg"), link);
+        } else {
+            std::array<HouseAd, 8> own;
+            own.fill(HouseAd{QStringLiteral("Cím"), QStringLiteral("Szöveg"), link});
+            strip->showHouseAd(own);
+        }
+        QCOMPARE(ui(form).Label17->text(), link);
         for (QLabel* l :
              {static_cast<QLabel*>(ui(form).Label13), static_cast<QLabel*>(ui(form).Label14),
               static_cast<QLabel*>(ui(form).Label17)}) {
@@ -281,6 +302,7 @@ private Q_SLOTS:
         QFETCH(bool, viaMenu);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         auto end = [&] { viaMenu ? ui(form).Kilps1->trigger() : void(form.close()); };
 
@@ -288,7 +310,7 @@ private Q_SLOTS:
         QString panelMeanwhile;
         bool escapeAnswered = false;
         answerNextBox(&no, QMessageBox::No, [&](QMessageBox* box) {
-            panelMeanwhile = form.panelText(0);
+            panelMeanwhile = panelText(form, 0);
             // Escape is "Nem": the box goes, the program stays.
             QTest::keyClick(box, Qt::Key_Escape);
             escapeAnswered =
@@ -305,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(no.defaultButton, QStringLiteral("&Igen"));
         QCOMPARE(panelMeanwhile, QStringLiteral("Program használatásan befejezése ?"));
         QVERIFY(escapeAnswered);
-        QCOMPARE(form.panelText(0), QString());
+        QCOMPARE(panelText(form, 0), QString());
         QVERIFY(form.isVisible());
         QVERIFY(QFile::exists(wd.file()));
         ui(form).Edit1->setText(QStringLiteral("us"));  // still fully working
@@ -318,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(yes.seen);
         QVERIFY(!QFile::exists(wd.file()));
         QCOMPARE(wd.entries(), QStringList());
-        QCOMPARE(form.panelText(0), QString());
+        QCOMPARE(panelText(form, 0), QString());
 
         // Closing once more (what quitting does to the windows) asks nothing.
         SeenBox again;
@@ -334,8 +356,8 @@ private Q_SLOTS:
     void exitLeavesAFileThatReplacedTheLexicon() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
-        QVERIFY(!form.startupFailed());
         const QString moved = QDir(wd.path()).filePath(QStringLiteral("elmentve.db"));
         QVERIFY(QFile::rename(wd.file(), moved));
         QFile other(wd.file());
@@ -366,9 +388,9 @@ private Q_SLOTS:
             SeenBox failure;
             answerNextBox(&failure, QMessageBox::Ok);
             TForm1 form(offlineSettings());
-            form.show();
+            started = form.start();
+            if (started) form.show();
             failure.cancelled = true;
-            started = !form.startupFailed();
             written = ::access("Quendra.db", F_OK) == 0;
             if (started) {
                 SeenBox yes;

@@ -175,6 +175,45 @@ if len(strip_links) == 3:
         check(state(line, pyatspi.STATE_FOCUSABLE), f"strip line {line.name!r} is focusable")
         expect_open(lambda: press(line), strip_links[2].name, f"strip line {line.name!r} through its action")
 
+# The keyboard and the strip: Ctrl+Tab leaves the grid for the strip's first line (the strip's
+# lines come after every control of the page, before the page tabs again), and a rotation
+# moves the focus off a focused line, so Enter never opens an address that just arrived.
+def focused_object():
+    return next((o for o in objects() if state(o, pyatspi.STATE_FOCUSED)), None)
+
+
+if grid and len(strip_links) == 3:
+    subprocess.run(["xdotool", "windowactivate", "--sync", os.environ["E2E_WIN"]], check=False)
+    gx, gy, gw, gh = grid.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(gx + 80), str(gy + 40), "click", "1"], check=True)
+    time.sleep(0.5)
+    # A rotation in the middle of the walk moves the focus on; one more walk covers that moment.
+    for attempt in range(2):
+        subprocess.run(["xdotool", "mousemove", str(gx + 80), str(gy + 40), "click", "1"], check=True)
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+shift+Tab"], check=True)
+        time.sleep(0.4)
+        walked = []
+        for _ in range(3):
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "shift+Tab"], check=True)
+            time.sleep(0.4)
+            walked.append(focused_object())
+        if walked == [strip_links[2], strip_links[1], strip_links[0]]:
+            break
+    check(walked == [strip_links[2], strip_links[1], strip_links[0]],
+          f"Shift+Tab from the page tabs goes back through the strip's lines, last one first ({[w.name if w else None for w in walked]!r})")
+    subprocess.run(["xdotool", "mousemove", str(gx + 80), str(gy + 40), "click", "1"], check=True)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+Tab"], check=True)
+    on_line = wait_for(lambda: state(strip_links[0], pyatspi.STATE_FOCUSED), 3)
+    check(on_line, "Ctrl+Tab from the grid reaches the strip's first line")
+    if on_line:
+        # The strip changes every 14 s.
+        left = wait_for(lambda: not any(state(l, pyatspi.STATE_FOCUSED) for l in strip_links), 30)
+        check(left, "a new advertisement moves the focus off the strip's line")
+        f = focused_object()
+        check(f is not None and f not in strip_links, f"the focus went on within the window ({f.name if f else None!r})")
+
 # The About page, made on first use: its links.
 tab = one(pyatspi.ROLE_PAGE_TAB, "Bemutatkozás")
 if tab:

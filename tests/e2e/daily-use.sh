@@ -2,7 +2,7 @@
 # Daily use of the real window under Xvfb + openbox, with real mouse and key events: the grid
 # never turns blank, a new list starts at its top, the last entry is in reach, a double click
 # anywhere on the grid views the current row, long terms fit the viewer's heading, the keys
-# reach everything, and the menu's hint does not linger after Escape.
+# reach everything (the strip's lines last), and the menu's hint does not linger after Escape.
 # What the window shows is read from its pixels: grid text is pure blue, titles are black, the
 # current row is lit, and two views of the same entry give the same heading.
 # Usage: daily-use.sh /path/to/quendra /path/to/lexicon.tsv
@@ -14,7 +14,14 @@ E2E_TMP=$(mktemp -d)
 e2e_start_display
 export QUENDRA_CONFIG="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/offline.ini"  # loopback only
 unset QT_QPA_PLATFORM
-mkdir -p "$E2E_TMP/work"
+mkdir -p "$E2E_TMP/work" "$E2E_TMP/bin"
+# The desktop's opener, replaced by one that only writes down what it was asked to open.
+export E2E_OPENED="$E2E_TMP/opened"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"$E2E_OPENED"\n' >"$E2E_TMP/bin/xdg-open"
+chmod +x "$E2E_TMP/bin/xdg-open"
+touch "$E2E_OPENED"
+export PATH="$E2E_TMP/bin:$PATH"
+unset BROWSER DEFAULT_BROWSER
 
 # Places in the window (its client area is fixed: 702 x 681 with the menu bar).
 ROWS="640x430+26+186"      # the grid's cells
@@ -64,14 +71,18 @@ heading() {
     cp "$E2E_TMP/again.png" "$E2E_TMP/$1.png"
   done
   [ -n "${E2E_SHOTS:-}" ] && mkdir -p "$E2E_SHOTS" && cp "$E2E_TMP/$1.png" "$E2E_SHOTS/heading-$1.png"
-  return 0
   xdotool key Escape
   e2e_wait_gone "^ Találat:$" 10 || e2e_fail "$1: the viewer stayed open"
+  e2e_focus "$WIN"
 }
 expect_viewer() {  # a viewer is open; close it
   e2e_wait_window "^ Találat:$" 10 >/dev/null || e2e_fail "$1: no viewer"
   xdotool key Escape
   e2e_wait_gone "^ Találat:$" 10 || e2e_fail "$1: the viewer stayed open"
+}
+no_viewer_open() {  # before a key that must reach the main window
+  xdotool search --onlyvisible --name "^ Találat:$" >/dev/null 2>&1 && e2e_fail "$1: a viewer is still open"
+  return 0
 }
 no_viewer() {
   sleep 0.8
@@ -138,10 +149,29 @@ expect_rows "reset"
 expect_top_row_current "reset"
 e2e_ok "search (Enter) and reset start at the first row, current and focused"
 
-# 3. The last entry is in reach by Ctrl+End, End, PgDn and the scroll bar; its heading is the
-#    same as that of the entry found by its term.
+# 3. The last entry is in reach by Ctrl+End, End, PgDn and the scroll bar: the viewer opened
+#    there shows the same heading as the last entry found by a search. That search looks for a
+#    word of its meaning that no other entry has and that its term lacks, so the heading carries
+#    no match mark and the two can be compared. What counts is the entry (row), not the column.
 last=$(awk -F'\t' 'NF >= 2 && $1 != "" { t = $1 } END { print t }' "$TSV")
-search "$last"
+unique=$(/usr/bin/python3 - "$TSV" <<'PY'
+import re, sys
+rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1], encoding="utf-8")]
+rows = [r for r in rows if len(r) >= 2 and r[0] != ""]
+term, meaning = rows[-1][0], rows[-1][1]
+others = [(r[0] + "\t" + r[1]).lower() for r in rows[:-1]]
+# Plain letters first: they are typed most surely.
+words = sorted(set(re.findall(r"[A-Za-z]{5,}", meaning)), key=len, reverse=True)
+words += sorted(set(re.findall(r"\w{5,}", meaning)) - set(words), key=len, reverse=True)
+for word in words:
+    w = word.lower()
+    if w not in term.lower() and not any(w in o for o in others):
+        print(word)
+        break
+PY
+)
+[ -n "$unique" ] || e2e_fail "no word of the last entry's meaning is its own"
+search "$unique"
 heading last-found
 xdotool key ctrl+Next
 sleep 0.3
@@ -189,15 +219,40 @@ for term in "${longest[@]}"; do
 done
 e2e_ok "the longest terms fit the viewer's heading"
 
-# 6. Keys: Ctrl+Tab leaves the grid; Ctrl+Shift+Tab goes to the page tabs; Ctrl+PgUp comes back;
-#    Alt+L and F10 open the menu, its access keys work, Ctrl+Q asks the exit question.
-# Both leave the grid for the page tabs (the next control forward wraps round to them): Right
-# turns to the search page, Tab reaches the search box.
+# 6. Keys: Ctrl+Tab and Ctrl+Shift+Tab leave the grid; Ctrl+PgUp comes back; Alt+L and F10 open
+#    the menu, its access keys work, Ctrl+Q asks the exit question.
+# The strip's lines come last in the Tab order: Ctrl+Tab goes from the grid to the strip's first
+# line (Enter there opens the strip's address, not the viewer), and three more Tabs wrap round
+# to the page tabs. Ctrl+Shift+Tab goes back to the page tabs at once. From the tabs, Right
+# turns to the search page and Tab reaches the search box.
+links=$(sed -n 's/^link=//p' "$(dirname "${BASH_SOURCE[0]}")/../../resources/defaults.ini")
 for leave in ctrl+Tab ctrl+shift+Tab; do
   e2e_focus "$WIN"
+  no_viewer_open "$leave"
   xdotool mousemove --window "$WIN" 400 250 click 1
   sleep 0.5
-  xdotool key $leave
+  if [ "$leave" = ctrl+Tab ]; then
+    # A rotation moves the focus off a strip line; one retry covers that rare moment.
+    for attempt in 1 2; do
+      before=$(wc -l <"$E2E_OPENED")
+      xdotool key ctrl+Tab
+      sleep 0.3
+      xdotool key Return
+      sleep 0.8
+      opened=$(tail -n +$((before + 1)) "$E2E_OPENED")
+      [ -n "$opened" ] && break
+      xdotool search --onlyvisible --name "^ Találat:$" >/dev/null 2>&1 && xdotool key Escape && sleep 0.5
+      e2e_focus "$WIN"
+      xdotool mousemove --window "$WIN" 400 250 click 1
+      sleep 0.5
+    done
+    no_viewer "Ctrl+Tab, Enter"
+    [ "$(printf '%s\n' "$opened" | wc -l)" -eq 1 ] && printf '%s\n' "$links" | grep -qxF "$opened" \
+      || e2e_fail "Ctrl+Tab from the grid did not reach the strip's first line (opened: '$opened')"
+    xdotool key Tab Tab Tab
+  else
+    xdotool key $leave
+  fi
   sleep 0.3
   xdotool key Right Tab
   sleep 0.3

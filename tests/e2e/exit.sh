@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program under Xvfb: it writes out its lexicon, ends only after the question, removes
-# its file on Yes, and keeps a second copy in the same directory out.
+# its file on Yes, and keeps a second copy in the same directory off its file.
 # Usage: exit.sh /path/to/quendra /path/to/lexicon.tsv
 set -uo pipefail
 QUENDRA="$(realpath "$1")"
@@ -76,22 +76,31 @@ answer Return
 expect_clean_exit
 e2e_ok "Kilépés: the same question, the same clean end"
 
-# 4: a second copy in the same directory is refused; the first is not disturbed.
+# 4: a second copy in the same directory hands its start to the first and ends with status 0,
+#    without a message and without touching the file; a copy that cannot reach the first (it is
+#    stopped) is refused with the message. The first is not disturbed either way.
 start first
 FIRST=$PID
 FIRST_WIN=$WIN
 SUM=$(md5sum < "$E2E_TMP/work/Quendra.db")
-(cd "$E2E_TMP/work" && exec "$QUENDRA") >"$E2E_TMP/log.second" 2>&1 &
+(cd "$E2E_TMP/work" && timeout 20 "$QUENDRA") >"$E2E_TMP/log.second" 2>&1
+status=$?
+[ "$status" -eq 0 ] || e2e_fail "second copy ended with status $status: $(cat "$E2E_TMP/log.second")"
+xdotool search --onlyvisible --name "^Quendra$" >/dev/null 2>&1 && e2e_fail "second copy showed a message"
+[ "$(md5sum < "$E2E_TMP/work/Quendra.db")" = "$SUM" ] || e2e_fail "second copy changed the first copy's file"
+kill -STOP "$FIRST"
+(cd "$E2E_TMP/work" && exec "$QUENDRA") >"$E2E_TMP/log.third" 2>&1 &
 SECOND=$!
 E2E_PIDS="$E2E_PIDS $SECOND"
-BOX=$(e2e_wait_window "^Quendra$" 20) || e2e_fail "second copy showed no message"
+BOX=$(e2e_wait_window "^Quendra$" 20) || { kill -CONT "$FIRST"; e2e_fail "a copy that reached no other showed no message"; }
 e2e_shot "second-copy"
 e2e_focus "$BOX"
 xdotool key Return
 PID=$SECOND
-e2e_wait_exit "$SECOND" 10 || e2e_fail "second copy did not end"
-[ "$E2E_STATUS" -ne 0 ] || e2e_fail "second copy reported success"
-[ "$(md5sum < "$E2E_TMP/work/Quendra.db")" = "$SUM" ] || e2e_fail "second copy changed the first copy's file"
+e2e_wait_exit "$SECOND" 10 || { kill -CONT "$FIRST"; e2e_fail "the refused copy did not end"; }
+kill -CONT "$FIRST"
+[ "$E2E_STATUS" -ne 0 ] || e2e_fail "the refused copy reported success"
+[ "$(md5sum < "$E2E_TMP/work/Quendra.db")" = "$SUM" ] || e2e_fail "the refused copy changed the first copy's file"
 kill -0 "$FIRST" 2>/dev/null || e2e_fail "first copy died"
 check_db
 PID=$FIRST
@@ -99,7 +108,7 @@ e2e_focus "$FIRST_WIN"
 xdotool key alt+F4
 answer Return
 expect_clean_exit
-e2e_ok "second copy refused with a message; the first copy worked on and cleaned up"
+e2e_ok "second copy handed over (status 0), one that reached none refused with a message; the first copy worked on and cleaned up"
 
 # 5: the file moved away while the program runs and another file put under its name: Igen ends
 # the program and leaves the other file alone.

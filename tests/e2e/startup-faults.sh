@@ -61,10 +61,11 @@ if [ "${2:-}" = full-disk ]; then
   fi
   MOUNTS+=("$E2E_TMP/full")
   expect_refusal "$E2E_TMP/full" "Hiba történt - 2 !"
+  grep -qxF "Quendra: Betelt a lemez." "$E2E_TMP/err" || e2e_fail "no reason for the full disk: $(cat "$E2E_TMP/err")"
   # What was written before the disk filled is removed: the file system is as empty as before.
   [ -z "$(ls -A "$E2E_TMP/full")" ] || e2e_fail "full file system: left behind: $(ls -la "$E2E_TMP/full")"
   [ "$(df --output=used -k "$E2E_TMP/full" | tail -n 1 | tr -d ' ')" -lt 64 ] || e2e_fail "full file system: still full"
-  e2e_ok "full file system: refused, what was written removed"
+  e2e_ok "full file system: refused with its reason, what was written removed"
   exit 0
 fi
 
@@ -84,7 +85,8 @@ else
   umount "$E2E_TMP/ro" 2>/dev/null
   expect_refusal /proc "Hiba történt - 2 !"
 fi
-e2e_ok "read-only working directory: refused"
+grep -qF "Quendra: A könyvtár nem írható: " "$E2E_TMP/err" || e2e_fail "no reason for the read-only directory: $(cat "$E2E_TMP/err")"
+e2e_ok "read-only working directory: refused, with its reason"
 
 # A stale file from a crashed run is overwritten.
 mkdir -p "$E2E_TMP/stale"
