@@ -98,6 +98,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void pageKeysMoveByAScreen() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
@@ -149,6 +151,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
@@ -170,6 +173,7 @@ private Q_SLOTS:
     void anEmptyGridOpensNothing() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         ui(form).Edit1->setText(QStringLiteral("qqzzxx nincs ilyen"));
@@ -207,6 +211,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QApplication::setActiveWindow(&form);
@@ -223,6 +228,7 @@ private Q_SLOTS:
     void menuExitAsksFirst() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QApplication::setActiveWindow(&form);

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void theTermsStayInView() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void theWindowGrowsAndShrinks() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // At first exactly the drawn size.
@@ -116,6 +118,7 @@ private Q_SLOTS:
         {
             WorkDir wd;
             TForm1 form(offlineSettings());
+            QVERIFY(form.start());
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.resize(760, 520);
@@ -127,6 +130,7 @@ private Q_SLOTS:
         {
             WorkDir wd;
             TForm1 form(offlineSettings());
+            QVERIFY(form.start());
             form.show();
             QCOMPARE(form.size(), QSize(760, 520));
             // Neither the working directory nor the settings file given to the program holds it.
@@ -142,6 +146,7 @@ private Q_SLOTS:
     void zoomGrowsTheTextAndTheRows() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
@@ -174,12 +179,14 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY2(memo > 15, qPrintable(QString::number(memo)));
         TForm1 second(offlineSettings());
+        QVERIFY(second.start());
         QCOMPARE(ui(second).DBGrid1->font().pixelSize(), zoomed);
     }
 
     void copyTakesWholeEntries() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView* grid = ui(form).DBGrid1;
@@ -229,6 +236,7 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         ui(form).Edit1->setFocus();
@@ -242,6 +250,7 @@ private Q_SLOTS:
     void comingBackSelectsTheOldText() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QApplication::setActiveWindow(&form);
@@ -274,6 +283,7 @@ private Q_SLOTS:
     void theOfferStandsWhenForgivingFindsMore() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* tick = qobject_cast<QCheckBox*>(widget(form, "CheckBox1"));
@@ -308,6 +318,7 @@ private Q_SLOTS:
     void theResetButtonNamesItsOwnAction() {
         WorkDir wd;
         TForm1 form(offlineSettings());
+        QVERIFY(form.start());
         QCOMPARE(ui(form).BitBtn2->statusTip(), QStringLiteral("Korábbi keresés törlése !"));
         QCOMPARE(ui(form).BitBtn1->statusTip(), QStringLiteral("Keresés indítása !"));
     }
