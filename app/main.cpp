@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "errorbox.h"
-#include "firstpaint.h"
 #include "localization.h"
 #include "settings.h"
 #include "settingserror.h"
@@ -44,7 +43,6 @@ int main(int argc, char* argv[]) {
     }
 
     TForm1 form(settings);
-    if (FirstPaintProbe::requested()) new FirstPaintProbe(&form);
     form.show();  // runs the start-up work before the window appears
     if (form.startupFailed()) return 1;
     const int status = QApplication::exec();
