@@ -18,7 +18,7 @@ void HighlightDelegate::setHighlighter(const MatchHighlighter& highlighter) {
 }
 
 const HighlightDelegate::Marked* HighlightDelegate::marked(const QModelIndex& index) const {
-    if (!m_enabled || m_highlighter.isEmpty()) return nullptr;
+    if (m_highlighter.isEmpty()) return nullptr;
     const QString shown = index.data(Qt::DisplayRole).toString();
     const quint64 key = (quint64(quint32(index.row())) << 8) | quint64(quint8(index.column()));
     auto hit = m_cache.find(key);

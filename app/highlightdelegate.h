@@ -19,8 +19,6 @@ public:
 
     void setHighlighter(const MatchHighlighter& highlighter);
     const MatchHighlighter& highlighter() const { return m_highlighter; }
-    // Off, the cells are painted exactly as without this delegate (for the bench's baseline).
-    void setEnabled(bool enabled) { m_enabled = enabled; }
 
     // The spans marked in a cell's shown text: what paint() highlights.
     QList<MatchSpan> spansFor(const QModelIndex& index) const;
@@ -57,7 +55,6 @@ private:
                     const QString& elided, Marked* m) const;
     mutable QHash<quint64, Fitted> m_fitted;
     MatchHighlighter m_highlighter;
-    bool m_enabled = true;
     // Scrolling repaints the same cells frame after frame: their spans are kept, by cell, with
     // the text they were found in. Emptied by every new search and when it grows large.
     mutable QHash<quint64, Marked> m_cache;

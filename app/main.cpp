@@ -8,7 +8,6 @@
 
 #include "commandline.h"
 #include "errorbox.h"
-#include "firstpaint.h"
 #include "instancelink.h"
 #include "localization.h"
 #include "settings.h"
@@ -72,7 +71,6 @@ int main(int argc, char* argv[]) {
 
     TForm1 form(settings);
     SignalEnding ending([&form](int status) { form.endWithoutQuestion(status); });
-    if (FirstPaintProbe::requested()) new FirstPaintProbe(&form);
     // The start-up work runs before the window is shown; a failed step has shown its message.
     if (!form.start()) return 1;
     if (line.hasText) form.searchFor(line.text, line.forgiving);

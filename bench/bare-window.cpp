@@ -1,10 +1,9 @@
-// The floor for start-up: an empty QMainWindow, shown, reporting its first paint like Quendra.
+// The floor for start-up: an empty QMainWindow, shown, its first paint reported by the
+// same preloaded probe as Quendra's.
 // With --text it shows one line of text, which is what loads the font system.
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
-
-#include "firstpaint.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -12,7 +11,6 @@ int main(int argc, char* argv[]) {
     window.resize(702, 681);
     if (app.arguments().contains(QStringLiteral("--text")))
         window.setCentralWidget(new QLabel(QStringLiteral("Quendra"), &window));
-    new FirstPaintProbe(&window);
     window.show();
     return QApplication::exec();
 }

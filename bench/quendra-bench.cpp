@@ -40,6 +40,7 @@
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -57,9 +58,9 @@
 #include "adstrip.h"
 #include "foldedtable.h"
 #include "foldsqlfunction.h"
-#include "highlightdelegate.h"
 #include "lexiconmodel.h"
 #include "lexiconstore.h"
+#include "loopback.h"
 #include "settings.h"
 #include "textfold.h"
 #include "tform1.h"
@@ -83,12 +84,6 @@ void row(const QString& what, double ours, double floor, const QString& unit, co
                 qPrintable(unit), floor, qPrintable(unit), floor > 0 ? ours / floor : 0.0,
                 qPrintable(goal));
     std::fflush(stdout);
-}
-
-int closedPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost);
-    return s.serverPort();
 }
 
 QString offlineConfig(const QString& dir) {
@@ -148,7 +143,7 @@ double firstPaintMs(const QString& program, const QString& workDir, const QStrin
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QUENDRA_BENCH_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUENDRA_FIRST_PAINT_MODULE));
     env.insert(QStringLiteral("QUENDRA_CONFIG"), config);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workDir);
@@ -292,7 +287,7 @@ double modelSearchMs(LexiconModel& model, const QSqlDatabase& db, const LexiconQ
 }
 
 // The other way measured: no folded copy, the rows folded by an SQL function as they are read
-// (what the program falls back to for a file without the copy).
+// (the design the folded table replaced; the program no longer has it).
 double functionSearchMs(const QSqlDatabase& db, const QString& text, qint64* count) {
     const QString folded = TextFold::foldSearchText(text);
     const qint64 t0 = monotonicNs();
@@ -338,7 +333,7 @@ int forgiving(const QString& image, int runs) {
     qint64 rows = 0;
     modelSearchMs(model, db, LexiconQuery::all(), &rows);
     LexiconQuery probe = LexiconQuery::search(QStringLiteral("x"), SearchMode::Forgiving);
-    if (!probe.prepare(db) || !probe.readsFoldedTable()) {
+    if (!probe.prepare(db)) {
         std::fprintf(stderr, "%s has no folded table: rebuild it with lexicon-tool\n",
                      qPrintable(image));
         return 1;
@@ -467,8 +462,9 @@ int scrollMarks(const QString& image, int runs) {
     TForm1& form = *window.form;
     const Controls controls(form);
     form.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
-    HighlightDelegate* marks = qobject_cast<HighlightDelegate*>(
-        form.findChild<QTableView*>(QStringLiteral("DBGrid1"))->itemDelegate());
+    // The baseline paints the same grid with Qt's plain delegate in place of the program's.
+    QAbstractItemDelegate* marks = controls.DBGrid1->itemDelegate();
+    QStyledItemDelegate plain;
     const QList<QPair<QString, QString>> texts = {
         {QStringLiteral("forgiving, many hits"), QStringLiteral("us")},
         {QStringLiteral("forgiving, accented"), QStringLiteral("kozepkor")}};
@@ -481,12 +477,12 @@ int scrollMarks(const QString& image, int runs) {
         longestFrameMs(controls.DBGrid1, rows);
         std::vector<double> on, off;
         for (int i = 0; i < runs; ++i) {
-            marks->setEnabled(true);
+            controls.DBGrid1->setItemDelegate(marks);
             on.push_back(longestFrameMs(controls.DBGrid1, rows));
-            marks->setEnabled(false);
+            controls.DBGrid1->setItemDelegate(&plain);
             off.push_back(longestFrameMs(controls.DBGrid1, rows));
         }
-        marks->setEnabled(true);
+        controls.DBGrid1->setItemDelegate(marks);
         row(QStringLiteral("longest frame scrolling %1 rows, %2 (\"%3\"), highlighted vs plain")
                 .arg(rows)
                 .arg(label)

@@ -8,8 +8,7 @@ struct sqlite3;
 // row per row of Data with the same row id and TextFold::fold of its term and meaning (NULL
 // stays NULL). Data itself is left exactly as it is. lexicon-tool builds the copy into the
 // image, so the search is SQLite's own LIKE on already folded text and costs what the written
-// search costs (docs/PERFORMANCE.md); a file without the copy is searched through
-// FoldSqlFunction instead.
+// search costs (docs/PERFORMANCE.md). The forgiving search refuses a file without the copy.
 class FoldedTable {
 public:
     static constexpr const char* kName = "Folded";

@@ -2,12 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "foldedtable.h"
-#include "foldsqlfunction.h"
+#include "sqlitehandle.h"
 #include "textfold.h"
 
 LexiconQuery LexiconQuery::search(const QString& text, SearchMode mode) {
@@ -29,19 +28,18 @@ bool LexiconQuery::prepare(const QSqlDatabase& db, QString* error) {
     }
     // Asked of SQLite's schema cache directly: a statement for it would cost as much as
     // the whole search on a small lexicon.
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-        m_foldedTable =
-            h && sqlite3_table_column_metadata(h, "main", FoldedTable::kName, "id", nullptr,
-                                               nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    return m_foldedTable || FoldSqlFunction::install(db, error);
+    sqlite3* h = SqliteHandle::of(db);
+    m_foldedTable =
+        h && sqlite3_table_column_metadata(h, "main", FoldedTable::kName, "id", nullptr, nullptr,
+                                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!m_foldedTable && error)
+        *error = QStringLiteral(
+            "A lexikonfájlban nincs meg az ékezet nélküli keresés táblája (Folded), ezért ez a "
+            "keresés nem futhat.");
+    return m_foldedTable;
 }
 
 QString LexiconQuery::where() const {
-    if (m_mode == SearchMode::Forgiving && !m_foldedTable)
-        return QStringLiteral("%1(?, A, B)").arg(QLatin1String(FoldSqlFunction::kName));
     return QStringLiteral("(A LIKE ? OR B LIKE ?)");
 }
 
@@ -68,11 +66,6 @@ QString LexiconQuery::pageStatement(int pageSize) const {
 
 void LexiconQuery::bindPattern(QSqlQuery& query) const {
     if (!m_search) return;
-    // The SQL function takes the folded text alone, once.
-    if (m_mode == SearchMode::Forgiving && !m_foldedTable) {
-        query.addBindValue(m_pattern.mid(1, m_pattern.size() - 2));
-        return;
-    }
     query.addBindValue(m_pattern);
     query.addBindValue(m_pattern);
 }

@@ -12,10 +12,10 @@ class QSqlQuery;
 //
 // Written search: the user's text goes to SQLite's own LIKE unchanged ('%' and '_' stay
 // wildcards, case folds for A-Z only). Forgiving search: the text is trimmed and folded
-// (TextFold) and matched with the same LIKE against the folded copy of the rows (FoldedTable);
-// a file without that copy is folded as SQLite reads it (FoldSqlFunction). Either way the text
-// is a bound parameter, so no character of it can change the statement, and the hits come in
-// row-id order.
+// (TextFold) and matched with the same LIKE against the folded copy of the rows (FoldedTable),
+// which every image lexicon-tool builds carries; a file without it is refused with a reason.
+// Either way the text is a bound parameter, so no character of it can change the statement, and
+// the hits come in row-id order.
 //
 // The window passes the mode and lets the model do the rest:
 //     model.open(db, LexiconQuery::search(text, mode));
@@ -29,10 +29,9 @@ public:
     // The bound value: '%text%', for the forgiving search with the text trimmed and folded.
     QString pattern() const { return m_pattern; }
 
-    // Fits the query to db: the forgiving search reads the folded table when the file has one,
-    // else it registers its SQL function on the connection. Call before the statements below.
+    // Fits the query to db: the forgiving search needs the folded table, and fails with the
+    // reason in error when the file has none. Call before the statements below.
     bool prepare(const QSqlDatabase& db, QString* error = nullptr);
-    bool readsFoldedTable() const { return m_foldedTable; }
 
     QString countStatement() const;
     // One page in row-id order, starting after a given row id (bound first) and skipping a

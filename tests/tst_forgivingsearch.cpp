@@ -1,8 +1,10 @@
 // The forgiving search (accents and case forgiven) on real SQLite files: a table of cases, the
 // count the window offers when the written search finds nothing, and a differential test against
 // a reference folded and matched here, independently, with Qt's normalisation and LIKE's rules.
-// Every case runs on a file with the folded table that lexicon-tool builds and on one without
-// (searched through the SQL function).
+// Every case runs on a file with the folded table that lexicon-tool builds, as the program reads
+// it; where the bench is built, also through the bench's SQL function on a file without the
+// table (the design the table replaced, measured against it: a wrong answer there would make the
+// measurement meaningless).
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,9 +12,13 @@
 #include <QTest>
 #include <functional>
 
+#include "lexiconfixtures.h"
 #include "lexiconmodel.h"
 #include "lexiconstore.h"
-#include "testsupport.h"
+#include "textfold.h"
+#ifdef QUENDRA_FOLD_SQL_FUNCTION
+#include "foldsqlfunction.h"
+#endif
 
 namespace {
 
@@ -38,25 +44,63 @@ const Rows kRows = {
     {QStringLiteral("Ça ira"), QStringLiteral("francia dal")},
 };
 
-// Both ways the forgiving search can read a file, as data rows of a test.
+// The ways the forgiving search can read a file, as data rows of a test: `table` true is the
+// program's own (the model over the folded table), false the bench's SQL function.
 void forEachStorage(const QString& name, const std::function<void(QTestData&)>& values) {
-    for (bool table : {true, false})
-        values(QTest::newRow(qPrintable(
-                   (table ? QStringLiteral("table: ") : QStringLiteral("function: ")) + name))
-               << table);
-}
-
-// The query as the model runs it, checked to read the storage the test means.
-LexiconQuery forgivingOn(const QSqlDatabase& db, const QString& text, bool table) {
-    LexiconQuery q = LexiconQuery::search(text, SearchMode::Forgiving);
-    if (!q.prepare(db) || q.readsFoldedTable() != table) qFatal("wrong storage for the search");
-    return q;
+    values(QTest::newRow(qPrintable(QStringLiteral("table: ") + name)) << true);
+#ifdef QUENDRA_FOLD_SQL_FUNCTION
+    values(QTest::newRow(qPrintable(QStringLiteral("function: ") + name)) << false);
+#endif
 }
 
 QStringList shownRows(LexiconModel& model) {
     QStringList out;
     for (int r = 0; r < model.rowCount(); ++r)
         out << model.term(r) + QLatin1Char('\t') + model.meaning(r);
+    return out;
+}
+
+// What a forgiving search lists ("term\tmeaning", trailing blanks cut as the grid shows them)
+// and what it counts.
+struct Listing {
+    bool ok = false;
+    QString error;
+    qint64 count = -1;
+    QStringList rows;
+};
+
+Listing listForgiving(const QSqlDatabase& db, const QString& text, bool table,
+                      int cachedPages = 200) {
+    Listing out;
+    if (table) {
+        LexiconModel model(nullptr, cachedPages);
+        out.ok = model.open(db, LexiconQuery::search(text, SearchMode::Forgiving));
+        out.error = model.lastError();
+        out.count = model.recordCount();
+        out.rows = shownRows(model);
+        return out;
+    }
+#ifdef QUENDRA_FOLD_SQL_FUNCTION
+    if (!FoldSqlFunction::install(db, &out.error)) return out;
+    const QString core = TextFold::foldSearchText(text);
+    const QString where =
+        QStringLiteral(" FROM Data WHERE %1(?, A, B)").arg(QLatin1String(FoldSqlFunction::kName));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT COUNT(*)") + where)) return out;
+    q.addBindValue(core);
+    if (!q.exec() || !q.next()) return out;
+    out.count = q.value(0).toLongLong();
+    q.finish();
+    if (!q.prepare(QStringLiteral("SELECT A, B") + where + QStringLiteral(" ORDER BY rowid")))
+        return out;
+    q.addBindValue(core);
+    if (!q.exec()) return out;
+    while (q.next())
+        out.rows << LexiconModel::trimTrailing(q.value(0).toString()) + QLatin1Char('\t') +
+                        LexiconModel::trimTrailing(q.value(1).toString());
+    out.ok = true;
+#endif
     return out;
 }
 
@@ -252,33 +296,28 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         OpenedLexicon fx(kRows, table);
         QVERIFY(fx.ok);
-        LexiconModel model;
-        QVERIFY2(model.open(fx.db(), forgivingOn(fx.db(), text, table)),
-                 qPrintable(model.lastError()));
+        const Listing found = listForgiving(fx.db(), text, table);
+        QVERIFY2(found.ok, qPrintable(found.error));
         QStringList terms;
-        for (const QString& row : shownRows(model)) terms << row.section(QLatin1Char('\t'), 0, 0);
+        for (const QString& row : found.rows) terms << row.section(QLatin1Char('\t'), 0, 0);
         QCOMPARE(terms, expected);
-        QCOMPARE(model.recordCount(), qint64(expected.size()));
+        QCOMPARE(found.count, qint64(expected.size()));
     }
 
     // Paging and counting are the written search's: a few hundred hits read back in row-id
     // order however few pages the model keeps.
-    void pagesLikeTheWrittenSearch_data() {
-        QTest::addColumn<bool>("table");
-        forEachStorage(QStringLiteral("pages"), [](QTestData&) {});
-    }
     void pagesLikeTheWrittenSearch() {
-        QFETCH(bool, table);
         Rows rows;
         for (int i = 1; i <= 1234; ++i)
             rows.append(
                 {QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')),
                  i % 3 == 0 ? QStringLiteral("HÁROMMAL osztható") : QStringLiteral("egyéb")});
-        OpenedLexicon fx(rows, table);
+        OpenedLexicon fx(rows);
         LexiconModel model(nullptr, 2);
         QVERIFY(model.open(fx.db(), LexiconQuery::search(QStringLiteral("hárommal"))));
         QCOMPARE(model.recordCount(), qint64(0));
-        QVERIFY(model.open(fx.db(), forgivingOn(fx.db(), QStringLiteral("harommal"), table)));
+        QVERIFY(model.open(
+            fx.db(), LexiconQuery::search(QStringLiteral("harommal"), SearchMode::Forgiving)));
         QCOMPARE(model.recordCount(), qint64(411));
         const QStringList hits = shownRows(model);
         QCOMPARE(hits.size(), 411);
@@ -315,11 +354,40 @@ private Q_SLOTS:
         QString error;
         QCOMPARE(LexiconQuery::count(fx.db(), LexiconQuery::search(text), &error).value_or(-1),
                  written);
-        QCOMPARE(
-            LexiconQuery::count(fx.db(), LexiconQuery::search(text, SearchMode::Forgiving), &error)
-                .value_or(-1),
-            forgiving);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        if (table) {
+            QCOMPARE(LexiconQuery::count(fx.db(), LexiconQuery::search(text, SearchMode::Forgiving),
+                                         &error)
+                         .value_or(-1),
+                     forgiving);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        } else {
+            const Listing found = listForgiving(fx.db(), text, table);
+            QVERIFY2(found.ok, qPrintable(found.error));
+            QCOMPARE(found.count, forgiving);
+        }
+    }
+
+    // A file without the folded table (not one lexicon-tool builds) is not searched forgiving:
+    // no count, no rows, and the reason instead. The written search still works on it.
+    void forgivingRefusedWithoutFoldedTable() {
+        OpenedLexicon fx(kRows, false);
+        QVERIFY(fx.ok);
+        QString error;
+        QVERIFY(!LexiconQuery::count(
+                     fx.db(), LexiconQuery::search(QStringLiteral("élet"), SearchMode::Forgiving),
+                     &error)
+                     .has_value());
+        QCOMPARE(error, QStringLiteral("A lexikonfájlban nincs meg az ékezet nélküli keresés "
+                                       "táblája (Folded), ezért ez a keresés nem futhat."));
+        LexiconModel model;
+        QVERIFY(!model.open(fx.db(),
+                            LexiconQuery::search(QStringLiteral("élet"), SearchMode::Forgiving)));
+        QCOMPARE(model.lastError(), error);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY2(model.open(fx.db(), LexiconQuery::search(QStringLiteral("ÉLET"))),
+                 qPrintable(model.lastError()));
+        QCOMPARE(model.term(0), QStringLiteral("Őrült ÉLET"));
     }
 
     // A connection that is not open cannot count: no number, a reason instead.
@@ -370,7 +438,6 @@ private Q_SLOTS:
         }
 
         QRandomGenerator rng(14);
-        LexiconModel model(nullptr, 4);
         // Three thousand by default; the sanitizer build, many times slower, runs fewer.
         const int texts = qEnvironmentVariableIntValue("QUENDRA_FOLD_TEXTS") > 0
                               ? qEnvironmentVariableIntValue("QUENDRA_FOLD_TEXTS")
@@ -386,10 +453,10 @@ private Q_SLOTS:
                     (!f.meaningNull && likeMatches(f.meaning, pattern)))
                     expected << f.shown;
             }
-            QVERIFY2(model.open(fx.db(), forgivingOn(fx.db(), text, table)),
-                     qPrintable(model.lastError()));
-            QCOMPARE(model.recordCount(), qint64(expected.size()));
-            const QStringList got = shownRows(model);
+            const Listing found = listForgiving(fx.db(), text, table, 4);
+            QVERIFY2(found.ok, qPrintable(found.error));
+            QCOMPARE(found.count, qint64(expected.size()));
+            const QStringList& got = found.rows;
             if (got != expected) qWarning("text: %s", qPrintable(text));
             QCOMPARE(got, expected);
             if (!expected.isEmpty()) {

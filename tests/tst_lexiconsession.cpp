@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "lexiconfixtures.h"
 #include "lexiconmodel.h"
 #include "lexiconsession.h"
 #include "quendraerror.h"
-#include "testsupport.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "lexiconfixtures.h"
 #include "lexiconmodel.h"
 #include "lexiconstore.h"
-#include "testsupport.h"
 
 namespace {
 

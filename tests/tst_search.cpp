@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "lexiconfixtures.h"
 #include "lexiconmodel.h"
 #include "lexiconstore.h"
-#include "testsupport.h"
 
 namespace {
 

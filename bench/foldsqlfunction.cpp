@@ -2,14 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <QList>
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "likepattern.h"
+#include "sqlitehandle.h"
 #include "textfold.h"
 
 namespace {
@@ -148,12 +148,8 @@ bool FoldSqlFunction::install(const QSqlDatabase& db, QString* error) {
         if (error) *error = why;
         return false;
     };
-    if (!db.isOpen() || !db.driver()) return fail(QStringLiteral("Az adatbázis nincs megnyitva."));
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return fail(QStringLiteral("Az ékezet nélküli keresés csak SQLite adatbázisban működik."));
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    if (!h) return fail(QStringLiteral("Az adatbázis nincs megnyitva."));
+    sqlite3* h = SqliteHandle::of(db);
+    if (!h) return fail(QStringLiteral("Nincs nyitott SQLite adatbázis."));
     const int rc = sqlite3_create_function_v2(h, kName, 3,
                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                               nullptr, foldMatch, nullptr, nullptr, nullptr);

@@ -9,19 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool FirstPaintProbe::requested() {
-    return qEnvironmentVariableIsSet("QUENDRA_BENCH_FIRST_PAINT");
-}
-
 // Watches every widget: the window itself may never get a paint event of its own when its
-// children cover it.
-FirstPaintProbe::FirstPaintProbe(QObject* window) : QObject(window), m_window(window) {
+// children cover it. The first window painted is the one measured: a program that starts
+// normally shows nothing before its main window.
+FirstPaintProbe::FirstPaintProbe() : QObject(QCoreApplication::instance()) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!m_seen && event->type() == QEvent::Paint && widget && widget->window() == m_window) {
+    if (!m_seen && event->type() == QEvent::Paint && qobject_cast<QWidget*>(watched)) {
         // The first paint event opens the window's first paint pass; the stamp belongs after the
         // whole pass (every widget painted, the backing store flushed), which is over when
         // control is back in the event loop. Stamping here would leave out nearly all painting.
@@ -37,3 +33,11 @@ bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+namespace {
+// Runs inside QApplication's constructor of whatever program this module is preloaded into.
+void installProbe() {
+    new FirstPaintProbe;
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
