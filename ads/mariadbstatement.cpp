@@ -21,6 +21,7 @@ QMetaType typeOf(int type, unsigned flags, unsigned charset) {
         case MYSQL_TYPE_INT24:
         case MYSQL_TYPE_LONGLONG:
         case MYSQL_TYPE_YEAR:
+        case MYSQL_TYPE_BIT:
             return QMetaType((flags & UNSIGNED_FLAG) ? QMetaType::ULongLong : QMetaType::LongLong);
         case MYSQL_TYPE_DECIMAL:
         case MYSQL_TYPE_NEWDECIMAL:
@@ -218,6 +219,12 @@ QVariant MariaDbStatement::value(int type, unsigned flags, unsigned charset, con
     const QMetaType meta = typeOf(type, flags, charset);
     if (isNull || !data) return QVariant(meta);
     const QByteArray bytes(data, qsizetype(length));
+    if (type == MYSQL_TYPE_BIT) {
+        // The bits as bytes, most significant first (BIT(1), a flag, is one byte).
+        qulonglong bits = 0;
+        for (const char byte : bytes.right(8)) bits = (bits << 8) | quint8(byte);
+        return bits;
+    }
     switch (meta.id()) {
         case QMetaType::LongLong:
             return bytes.toLongLong();
@@ -228,8 +235,13 @@ QVariant MariaDbStatement::value(int type, unsigned flags, unsigned charset, con
         case QMetaType::QDate:
             return QDate::fromString(QString::fromLatin1(bytes), QStringLiteral("yyyy-MM-dd"));
         case QMetaType::QDateTime:
-            return QDateTime::fromString(QString::fromLatin1(bytes.left(19)),
-                                         QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            // Read as written, in no time zone: a local time in a daylight-saving gap would
+            // otherwise not exist.
+            return QDateTime(QDate::fromString(QString::fromLatin1(bytes.left(10)),
+                                               QStringLiteral("yyyy-MM-dd")),
+                             QTime::fromString(QString::fromLatin1(bytes.mid(11, 8)),
+                                               QStringLiteral("hh:mm:ss")),
+                             Qt::UTC);
         case QMetaType::QByteArray:
             return bytes;
         default:

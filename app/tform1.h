@@ -12,7 +12,7 @@
 #include "settings.h"
 
 class QLabel;
-class AdRotator;
+class AdRotationThread;
 struct RotationResult;
 class LexiconModel;
 class TForm2;
@@ -40,7 +40,7 @@ public:
     QString panelText(int panel) const;
     LexiconModel* lexiconModel() const { return m_lexicon.model(); }
     const LexiconStore& lexiconStore() const { return m_lexicon.store(); }
-    AdRotator* adRotator() const { return m_ads.get(); }
+    AdRotationThread* adRotator() const { return m_ads.get(); }
     HighlightDelegate* highlightDelegate() const { return m_marks; }
     // True when the advertisement worker was stuck at exit: the process must end without
     // waiting for it.
@@ -103,7 +103,7 @@ private:
 
     Settings m_settings;
     LexiconSession m_lexicon;
-    std::unique_ptr<AdRotator> m_ads;
+    std::unique_ptr<AdRotationThread> m_ads;
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Ui::AboutPage> m_about;  // null until the page is first shown
     QTimer* m_clock;                         // Timer1

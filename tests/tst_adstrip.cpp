@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "adrotator.h"
+#include "adrotationthread.h"
 #include "clickablelabel.h"
 #include "testsupport.h"
 #include "tform1.h"

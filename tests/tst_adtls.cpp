@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "adrotation.h"
+#include "adserverrotation.h"
 #include "testsupport.h"
 
 namespace {
@@ -140,8 +140,9 @@ private Q_SLOTS:
             m_server
                 ->value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 1"))
                 .toInt();
-        AdRotation rotation(params(tls, ca.isEmpty() ? QString() : cert(ca.toLatin1().constData())),
-                            {QStringLiteral("127.0.0.1"), m_probe.port(), 2000});
+        AdServerRotation rotation(
+            params(tls, ca.isEmpty() ? QString() : cert(ca.toLatin1().constData())),
+            {QStringLiteral("127.0.0.1"), m_probe.port(), 2000});
         const RotationResult r = rotation.rotate();
         QCOMPARE(r.conn, connects);
         QCOMPARE(r.shown, connects);
@@ -191,7 +192,7 @@ private Q_SLOTS:
                          5};
         p.tlsRequired = tls;
         if (withCa) p.tlsCa = cert("ca.pem");
-        AdRotation rotation(p, {QStringLiteral("127.0.0.1"), m_probe.port(), 2000});
+        AdServerRotation rotation(p, {QStringLiteral("127.0.0.1"), m_probe.port(), 2000});
         const RotationResult r = rotation.rotate();
         QVERIFY(!r.conn);
         QVERIFY(!rotation.link().isConnected());

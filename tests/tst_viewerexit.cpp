@@ -19,7 +19,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "adrotator.h"
+#include "adrotationthread.h"
 #include "clickablelabel.h"
 #include "lexiconmodel.h"
 #include "localization.h"
