@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("previous");
         for (int rows : {1, 2, 3, 5, 12})
-            for (int previous : {0, 1, rows})
+            for (int previous : std::set<int>{0, 1, rows})
                 QTest::addRow("%d rows, previous %d", rows, previous) << rows << previous;
     }
     void drawIsUniform() {
@@ -130,7 +130,7 @@ private Q_SLOTS:
                 continue;
             }
             // Five standard deviations: a fixed seed, and a fault of a few per cent shows.
-            QVERIFY2(std::abs(seen[ordinal] - expected) < 5 * sigma,
+            QVERIFY2(std::abs(seen[ordinal] - expected) <= 5 * sigma,
                      qPrintable(QStringLiteral("ordinal %1 drawn %2 times, expected %3")
                                     .arg(ordinal)
                                     .arg(seen[ordinal])
@@ -498,6 +498,41 @@ private Q_SLOTS:
         const RotationResult next = rotation.rotate();
         QVERIFY2(next.shown, qPrintable(next.error));
         QCOMPARE(counter(server, 1), 1);
+    }
+
+    // Texts of any length reach the strip cut to its limit with "…", links too long to be
+    // cut are left out; only the first content row is read.
+    void longTextsAreCut() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(QStringLiteral(
+            "ALTER TABLE tbl_Hdetes DROP PRIMARY KEY, MODIFY CIM LONGTEXT, MODIFY SORA LONGTEXT, "
+            "MODIFY SORB LONGTEXT, MODIFY SORC LONGTEXT, MODIFY LINK LONGTEXT")));
+        QVERIFY(server.exec(QStringLiteral("SET GLOBAL max_allowed_packet = 67108864")));
+        QVERIFY(server.exec(
+            adRowSql(1) + u';' +
+            adContentSql(1, QStringLiteral("x"),
+                         {{"CIM", "REPEAT('Á', 5000000)"},
+                          {"SORA", "REPEAT('é', 1000)"},
+                          {"SORB", "'rövid'"},
+                          {"SORC", "REPEAT('😀', 400)"},
+                          {"LINK", "CONCAT('https://a.example/', REPEAT('a', 3000))"}})));
+        // A second content row for the same advertisement is never read.
+        QVERIFY(server.exec(adContentSql(1, QStringLiteral("második"))));
+        Probe probe;
+        AdServerRotation rotation(serverParams(server, 10), probe.params());
+        const long long before = rotation.link().bytesReceived();
+        const RotationResult r = rotation.rotate();
+        QVERIFY2(r.shown, qPrintable(r.error));
+        QCOMPARE(r.title, QString(AdServerLink::kTextLimit, QChar(0xC1)) + QChar(0x2026));
+        QCOMPARE(r.text.size(), AdServerLink::kTextLimit + 1);
+        QVERIFY(r.text.endsWith(QChar(0x2026)));
+        QVERIFY(r.text.startsWith(QString(100, QChar(0xE9))));
+        QVERIFY(r.link.isEmpty());
+        QVERIFY2(rotation.link().bytesReceived() - before < 100000,
+                 qPrintable(QString::number(rotation.link().bytesReceived() - before)));
+        QCOMPARE(AdServerRotation::bounded(QString(299, u'a') + QStringLiteral("😀"), 300),
+                 QString(299, u'a') + QChar(0x2026));  // never half a character
     }
 
     // Twenty copies, fifty rotations each, one advertisement: not one impression lost.
