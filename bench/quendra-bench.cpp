@@ -52,8 +52,8 @@
 #include <memory>
 #include <vector>
 
-#include "adserverrotation.h"
 #include "adrotationthread.h"
+#include "adserverrotation.h"
 #include "foldedtable.h"
 #include "foldsqlfunction.h"
 #include "highlightdelegate.h"
@@ -633,9 +633,10 @@ int rotations(const QString& config, int n) {
 int rotationCost(const QString& config, int n, bool whole) {
     Settings settings = Settings::builtIn();
     settings.overrideFrom(config);
-    AdServerRotation rotation({settings.adServer.host, settings.adServer.port, settings.adServer.database,
-                         settings.adServer.user, settings.adServer.password, 15, 60, 60},
-                        {settings.probe.host, settings.probe.port});
+    AdServerRotation rotation(
+        {settings.adServer.host, settings.adServer.port, settings.adServer.database,
+         settings.adServer.user, settings.adServer.password, 15, 60, 60},
+        {settings.probe.host, settings.probe.port});
     rotation.link().setServerNarrowing(!whole);
     if (!rotation.rotate().shown) {
         std::fprintf(stderr, "first rotation failed\n");
