@@ -86,13 +86,9 @@ bool MariaDbStatement::prepare(const QByteArray& sql) {
     if (MYSQL_RES* meta = mysql_stmt_result_metadata(m_stmt)) {
         const unsigned n = mysql_num_fields(meta);
         const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-        for (unsigned i = 0; i < n; ++i) {
-            const Meta m{int(fields[i].type), fields[i].flags, fields[i].charsetnr};
-            m_columnsMeta.push_back(m);
-            m_columns.append(
-                QSqlField(QString::fromUtf8(fields[i].name, int(fields[i].name_length)),
-                          typeOf(m.type, m.flags, m.charset)));
-        }
+        for (unsigned i = 0; i < n; ++i)
+            m_columnsMeta.push_back({int(fields[i].type), fields[i].flags, fields[i].charsetnr});
+        m_columns = columnsOf(fields, n);
         mysql_free_result(meta);
     }
     m_buffers.assign(m_columnsMeta.size(), Buffer());
@@ -212,6 +208,15 @@ void MariaDbStatement::finish() {
         m_pending = false;
     }
     mysql_stmt_free_result(m_stmt);
+}
+
+QSqlRecord MariaDbStatement::columnsOf(const st_mysql_field* fields, unsigned count) {
+    QSqlRecord columns;
+    for (unsigned i = 0; i < count; ++i)
+        columns.append(
+            QSqlField(QString::fromUtf8(fields[i].name, int(fields[i].name_length)),
+                      typeOf(int(fields[i].type), fields[i].flags, fields[i].charsetnr)));
+    return columns;
 }
 
 QVariant MariaDbStatement::value(int type, unsigned flags, unsigned charset, const char* data,
