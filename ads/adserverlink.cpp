@@ -1,11 +1,11 @@
 #include "adserverlink.h"
 
+#include <QHash>
 #include <algorithm>
 
-#include "adfilter.h"
 #include "mariadbconnection.h"
 #include "mariadbstatement.h"
-#include "schedulenarrowing.h"
+#include "schedulerule.h"
 
 namespace {
 
@@ -18,8 +18,17 @@ bool connectionLost(unsigned code) {
 const char kScheduleColumns[] =
     "SELECT AZON, DATKEZD, DATVEG, NAPIMEGJKEZDTIME, NAPIMEGJVEGETIME, TIP, VASARNAP, HETFO, KEDD, "
     "SZERDA, CSUTORTOK, PENTEK, SZOMBAT, HATRALEVOKLIKK FROM tbl_Hdetes_sum";
-const char kContentColumns[] =
-    "SELECT CIM, SORA, SORB, SORC, LINK, AMEGJELEN, BMEGJELEN, CMEGJELEN FROM tbl_Hdetes";
+// The server orders by the key, so the rows can be drawn from as they stream.
+const char kScheduleOrder[] = " ORDER BY AZON";
+
+// Each text at most one character past what the strip shows: a 100 MB title costs nothing.
+QByteArray contentColumns() {
+    const QByteArray text = QByteArray::number(AdServerLink::kTextLimit + 1);
+    const QByteArray link = QByteArray::number(AdServerLink::kLinkLimit + 1);
+    return "SELECT LEFT(CIM, " + text + ") AS CIM, LEFT(SORA, " + text + ") AS SORA, LEFT(SORB, " +
+           text + ") AS SORB, LEFT(SORC, " + text + ") AS SORC, LEFT(LINK, " + link +
+           ") AS LINK, AMEGJELEN, BMEGJELEN, CMEGJELEN FROM tbl_Hdetes";
+}
 
 }  // namespace
 
@@ -83,34 +92,40 @@ void AdServerLink::fail(unsigned code, const QString& text, const char* what) {
 
 void AdServerLink::closeSchedule() {
     m_schedule.reset();
-    m_narrowingRules.reset();
+    m_columnType = nullptr;
 }
 
 bool AdServerLink::openSchedule() {
+    // The first statement tells the columns' server types, which decide the server part of the
+    // rule; its clause depends on nothing else, so the statement serves every later moment.
     auto plain = std::make_unique<MariaDbStatement>(m_connection->handle());
     ++m_roundTrips;
-    if (!plain->prepare(kScheduleColumns)) {
+    if (!plain->prepare(QByteArray(kScheduleColumns) + kScheduleOrder)) {
         dropIfGone(plain->errorCode());
         return false;
     }
-    const QSqlRecord columns = plain->columns();
-    auto rules = std::make_unique<ScheduleNarrowing>([&](const QString& name) {
-        const int index = columns.indexOf(name);
-        return m_narrowing && index >= 0 ? plain->columnType(index) : -1;
-    });
-    if (rules->clause().isEmpty()) {
+    QHash<QString, int> types;
+    const QSqlRecord& columns = plain->columns();
+    for (int i = 0; i < columns.count(); ++i)
+        types.insert(columns.fieldName(i).toUpper(), plain->columnType(i));
+    const bool narrowing = m_narrowing;
+    auto columnType = [types, narrowing](const QString& name) {
+        return narrowing ? types.value(name.toUpper(), -1) : -1;
+    };
+    const QByteArray clause = ScheduleRule(QDateTime()).serverPart(columnType).clause;
+    if (clause.isEmpty()) {
         m_schedule = std::move(plain);
     } else {
         plain.reset();
         auto narrowed = std::make_unique<MariaDbStatement>(m_connection->handle());
         ++m_roundTrips;
-        if (!narrowed->prepare(QByteArray(kScheduleColumns) + rules->clause())) {
+        if (!narrowed->prepare(QByteArray(kScheduleColumns) + clause + kScheduleOrder)) {
             dropIfGone(narrowed->errorCode());
             return false;
         }
         m_schedule = std::move(narrowed);
     }
-    m_narrowingRules = std::move(rules);
+    m_columnType = columnType;
     return true;
 }
 
@@ -118,18 +133,18 @@ bool AdServerLink::openContent() {
     // Checks that the table and its columns are there; the reads themselves go with the count.
     MariaDbStatement probe(m_connection->handle());
     ++m_roundTrips;
-    m_contentOpen = probe.prepare(QByteArray(kContentColumns) + " WHERE AZON = ?");
+    m_contentOpen = probe.prepare(contentColumns() + " WHERE AZON = ? LIMIT 1");
     if (!m_contentOpen) dropIfGone(probe.errorCode());
     return m_contentOpen;
 }
 
-std::vector<QSqlRecord> AdServerLink::refreshSchedule(const QDateTime& now,
-                                                      const AdFilter& filter) {
+void AdServerLink::readSchedule(const ScheduleRule& rule,
+                                const std::function<void(const QSqlRecord&)>& passing) {
     if (!m_schedule || !isConnected())
         throw AdServerError(QStringLiteral("tbl_Hdetes_sum: not open"));
     m_rowsRead = 0;
     ++m_roundTrips;
-    if (!m_schedule->execute(m_narrowingRules->values(now))) {
+    if (!m_schedule->execute(rule.serverPart(m_columnType).values)) {
         unsigned code = m_schedule->errorCode();
         QString text = m_schedule->errorText();
         closeSchedule();
@@ -142,34 +157,39 @@ std::vector<QSqlRecord> AdServerLink::refreshSchedule(const QDateTime& now,
             fail(code, m_connectError.isEmpty() ? text : m_connectError, "tbl_Hdetes_sum");
         ++m_reconnects;
         ++m_roundTrips;
-        if (!m_schedule->execute(m_narrowingRules->values(now))) {
+        if (!m_schedule->execute(rule.serverPart(m_columnType).values)) {
             code = m_schedule->errorCode();
             text = m_schedule->errorText();
             closeSchedule();
             fail(code, text, "tbl_Hdetes_sum");
         }
     }
-    std::vector<QSqlRecord> passing;
     QSqlRecord row;
     try {
         while (m_schedule->fetch(row)) {
             ++m_rowsRead;
-            if (filter.passes(row)) passing.push_back(row);
+            if (rule.passes(row)) passing(row);
         }
     } catch (...) {
         m_schedule->finish();  // the connection must be ready for the next command
         throw;
     }
     if (m_schedule->failed()) {
-        const unsigned code = m_schedule->errorCode();
-        const QString text = m_schedule->errorText();
+        unsigned code = m_schedule->errorCode();
+        QString text = m_schedule->errorText();
+        if (code == 0) {  // the library may leave the reason on the connection
+            code = m_connection->errorCode();
+            text = m_connection->errorText();
+        }
+        // A result that breaks off without a reason broke with the connection: say so, and let
+        // the next rotation connect again at once instead of finding a dead connection.
+        if (code == 0 || text.isEmpty()) {
+            code = 2013;  // CR_SERVER_LOST
+            text = QStringLiteral("a kapcsolat megszakadt az ütemezés olvasása közben");
+        }
         closeSchedule();
         fail(code, text, "tbl_Hdetes_sum");
     }
-    std::stable_sort(passing.begin(), passing.end(), [](const QSqlRecord& a, const QSqlRecord& b) {
-        return a.value(0).toLongLong() < b.value(0).toLongLong();
-    });
-    return passing;
 }
 
 std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
@@ -186,7 +206,8 @@ std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
     // fails, so nothing after a failed read runs. Whatever happens here, nothing is committed:
     // the COMMIT has not been sent, and a broken connection rolls the transaction back.
     const QByteArray key = QByteArray::number(id);
-    const QByteArray sql = QByteArray(kContentColumns) + " WHERE AZON = " + key +
+    const QByteArray sql = contentColumns() + " WHERE AZON = " + key +
+                           " LIMIT 1"
                            "; START TRANSACTION"
                            "; UPDATE tbl_Hdetes_sum SET MEGJELENITVE = COALESCE(MEGJELENITVE, 0) "
                            "+ 1 WHERE AZON = " +

@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,9 +12,9 @@
 #include "internetprobe.h"
 #include "quendraerror.h"
 
-class AdFilter;
 class MariaDbConnection;
 class MariaDbStatement;
+class ScheduleRule;
 
 // Settings of the advertisement server connection (MySQL / MariaDB).
 struct AdServerParams {
@@ -60,14 +61,21 @@ public:
     bool scheduleOpen() const { return m_schedule != nullptr; }
     bool contentOpen() const { return m_contentOpen; }
 
-    // The schedule rows that pass `filter` at `now`, ascending by AZON. Rows are judged as they
-    // arrive and only those that pass are kept, so memory follows the passing rows, not the
-    // table. The server is first asked to leave out rows that cannot pass (see
-    // ScheduleNarrowing); `filter` decides. A failure closes the table (and the connection when
-    // the server is gone) and throws.
-    std::vector<QSqlRecord> refreshSchedule(const QDateTime& now, const AdFilter& filter);
+    // Hands each schedule row that passes `rule` to `passing`, ascending by AZON, as the rows
+    // arrive: nothing is kept, so memory stays the same whatever the number of rows. The server
+    // orders the rows and is first asked to leave out rows that cannot pass (the rule's server
+    // part); `rule.passes()` decides. A failure closes the table (and the connection when the
+    // server is gone) and throws with the server's reason.
+    void readSchedule(const ScheduleRule& rule,
+                      const std::function<void(const QSqlRecord&)>& passing);
 
-    // Reads the content row of one advertisement and counts one impression of it in its own
+    // The longest content texts read, in characters: the strip shows at most kTextLimit of a
+    // text (kLinkLimit of a link), and one character more tells that a text was longer.
+    static constexpr int kTextLimit = 300;
+    static constexpr int kLinkLimit = 2000;
+
+    // Reads the first content row of one advertisement (each text column at most one
+    // character past its limit) and counts one impression of it in its own
     // transaction (start, update, commit, each result checked) in two round trips: the content
     // read with the start and the update, then the commit. Returns the content (none when the
     // row is missing) only after the commit succeeded; throws otherwise. countUncertain() then
@@ -120,6 +128,7 @@ private:
     InternetProbe m_probe;
     std::unique_ptr<MariaDbConnection> m_connection;
     std::unique_ptr<MariaDbStatement> m_schedule;
+    std::function<int(const QString&)> m_columnType;  // of the open schedule statement
     bool m_contentOpen = false;
     bool m_gone = false;
     bool m_lastLost = false;
@@ -132,5 +141,4 @@ private:
     long long m_closedBytesSent = 0;
     long long m_closedBytesReceived = 0;
     QString m_connectError;
-    std::unique_ptr<class ScheduleNarrowing> m_narrowingRules;
 };

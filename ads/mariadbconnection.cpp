@@ -111,13 +111,7 @@ bool MariaDbConnection::runBatch(const QByteArray& sql, BatchResult* result) {
         if (MYSQL_RES* res = mysql_store_result(m_mysql)) {
             const unsigned n = mysql_num_fields(res);
             const MYSQL_FIELD* fields = mysql_fetch_fields(res);
-            QSqlRecord columns;
-            for (unsigned i = 0; i < n; ++i)
-                columns.append(
-                    QSqlField(QString::fromUtf8(fields[i].name, int(fields[i].name_length)),
-                              MariaDbStatement::value(int(fields[i].type), fields[i].flags,
-                                                      fields[i].charsetnr, nullptr, 0, true)
-                                  .metaType()));
+            const QSqlRecord columns = MariaDbStatement::columnsOf(fields, n);
             while (MYSQL_ROW row = mysql_fetch_row(res)) {
                 if (!first) continue;
                 const unsigned long* lengths = mysql_fetch_lengths(res);

@@ -21,6 +21,7 @@ QMetaType typeOf(int type, unsigned flags, unsigned charset) {
         case MYSQL_TYPE_INT24:
         case MYSQL_TYPE_LONGLONG:
         case MYSQL_TYPE_YEAR:
+        case MYSQL_TYPE_BIT:
             return QMetaType((flags & UNSIGNED_FLAG) ? QMetaType::ULongLong : QMetaType::LongLong);
         case MYSQL_TYPE_DECIMAL:
         case MYSQL_TYPE_NEWDECIMAL:
@@ -85,13 +86,9 @@ bool MariaDbStatement::prepare(const QByteArray& sql) {
     if (MYSQL_RES* meta = mysql_stmt_result_metadata(m_stmt)) {
         const unsigned n = mysql_num_fields(meta);
         const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-        for (unsigned i = 0; i < n; ++i) {
-            const Meta m{int(fields[i].type), fields[i].flags, fields[i].charsetnr};
-            m_columnsMeta.push_back(m);
-            m_columns.append(
-                QSqlField(QString::fromUtf8(fields[i].name, int(fields[i].name_length)),
-                          typeOf(m.type, m.flags, m.charset)));
-        }
+        for (unsigned i = 0; i < n; ++i)
+            m_columnsMeta.push_back({int(fields[i].type), fields[i].flags, fields[i].charsetnr});
+        m_columns = columnsOf(fields, n);
         mysql_free_result(meta);
     }
     m_buffers.assign(m_columnsMeta.size(), Buffer());
@@ -213,11 +210,26 @@ void MariaDbStatement::finish() {
     mysql_stmt_free_result(m_stmt);
 }
 
+QSqlRecord MariaDbStatement::columnsOf(const st_mysql_field* fields, unsigned count) {
+    QSqlRecord columns;
+    for (unsigned i = 0; i < count; ++i)
+        columns.append(
+            QSqlField(QString::fromUtf8(fields[i].name, int(fields[i].name_length)),
+                      typeOf(int(fields[i].type), fields[i].flags, fields[i].charsetnr)));
+    return columns;
+}
+
 QVariant MariaDbStatement::value(int type, unsigned flags, unsigned charset, const char* data,
                                  unsigned long length, bool isNull) {
     const QMetaType meta = typeOf(type, flags, charset);
     if (isNull || !data) return QVariant(meta);
     const QByteArray bytes(data, qsizetype(length));
+    if (type == MYSQL_TYPE_BIT) {
+        // The bits as bytes, most significant first (BIT(1), a flag, is one byte).
+        qulonglong bits = 0;
+        for (const char byte : bytes.right(8)) bits = (bits << 8) | quint8(byte);
+        return bits;
+    }
     switch (meta.id()) {
         case QMetaType::LongLong:
             return bytes.toLongLong();
@@ -228,8 +240,13 @@ QVariant MariaDbStatement::value(int type, unsigned flags, unsigned charset, con
         case QMetaType::QDate:
             return QDate::fromString(QString::fromLatin1(bytes), QStringLiteral("yyyy-MM-dd"));
         case QMetaType::QDateTime:
-            return QDateTime::fromString(QString::fromLatin1(bytes.left(19)),
-                                         QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            // Read as written, in no time zone: a local time in a daylight-saving gap would
+            // otherwise not exist.
+            return QDateTime(QDate::fromString(QString::fromLatin1(bytes.left(10)),
+                                               QStringLiteral("yyyy-MM-dd")),
+                             QTime::fromString(QString::fromLatin1(bytes.mid(11, 8)),
+                                               QStringLiteral("hh:mm:ss")),
+                             Qt::UTC);
         case QMetaType::QByteArray:
             return bytes;
         default:

@@ -9,6 +9,7 @@
 
 struct st_mysql;
 struct st_mysql_stmt;
+struct st_mysql_field;
 
 // One prepared statement on a MariaDB connection, kept for the life of that connection so that
 // each use is a single round trip. Parameters are bound by type (qlonglong, QDate, QTime,
@@ -38,6 +39,8 @@ public:
     unsigned errorCode() const;
     QString errorText() const;
 
+    // The columns of a result as a record: their names, and (null) values of their types.
+    static QSqlRecord columnsOf(const st_mysql_field* fields, unsigned count);
     // The value of one column as text data from the server, typed like the Qt driver does.
     static QVariant value(int type, unsigned flags, unsigned charset, const char* data,
                           unsigned long length, bool isNull);

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "addressopener.h"
-#include "adrotator.h"
+#include "adrotationthread.h"
 #include "adstrip.h"
 #include "busycursor.h"
 #include "commandline.h"
@@ -46,7 +46,7 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
                               Qt::WindowCloseButtonHint),
       m_settings(settings),
       m_lexicon(lexiconImage),
-      m_ads(std::make_unique<AdRotator>(settings.adServer, settings.probe)),
+      m_ads(std::make_unique<AdRotationThread>(settings.adServer, settings.probe)),
       m_ui(std::make_unique<Ui::TForm1>()) {
     m_ui->setupUi(this);
     m_ui->DBGrid1->setModel(m_lexicon.model());  // first: the look sizes the model's columns
@@ -90,7 +90,7 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
     m_rotation->setInterval(14000);
     bind(m_rotation, &QTimer::timeout, &TForm1::Timer2Timer);
     m_rotation->start();
-    connect(m_ads.get(), &AdRotator::rotated, this,
+    connect(m_ads.get(), &AdRotationThread::rotated, this,
             [this](const RotationResult& r) { run([this, &r] { showAd(r); }); });
 
     FormCreate();

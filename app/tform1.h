@@ -13,7 +13,7 @@
 #include "settings.h"
 
 class QLabel;
-class AdRotator;
+class AdRotationThread;
 struct RotationResult;
 class LexiconModel;
 class TForm2;
@@ -110,7 +110,7 @@ private:
 
     Settings m_settings;
     LexiconSession m_lexicon;
-    std::unique_ptr<AdRotator> m_ads;
+    std::unique_ptr<AdRotationThread> m_ads;
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Ui::AboutPage> m_about;  // null until the page is first shown
     QTimer* m_clock;                         // Timer1

@@ -1,5 +1,5 @@
 // Load driver for bench/load-adserver: N simulated copies of the program, each with its own
-// server connection and the program's own rotation code (AdRotation / AdServerLink), each
+// server connection and the program's own rotation code (AdServerRotation / AdServerLink), each
 // rotating every 14 s from a random phase, for S seconds. Talks to 127.0.0.1 only.
 //
 //   load-adserver-driver HOST PORT DATABASE USER PASSWORD COPIES SECONDS THREADS
@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "adrotation.h"
+#include "adserverrotation.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ struct Totals {
 };
 
 struct Copy {
-    std::unique_ptr<AdRotation> rotation;
+    std::unique_ptr<AdServerRotation> rotation;
     long long due = 0;
     bool first = true;
 };
@@ -188,7 +188,7 @@ int main(int argc, char* argv[]) {
     std::vector<std::vector<Copy>> groups(static_cast<size_t>(threads));
     for (int i = 0; i < copies; ++i) {
         Copy c;
-        c.rotation = std::make_unique<AdRotation>(server, probeParams);
+        c.rotation = std::make_unique<AdServerRotation>(server, probeParams);
         c.due =
             begin + (long long)(QRandomGenerator::global()->generateDouble() * double(kIntervalNs));
         groups[size_t(i % threads)].push_back(std::move(c));

@@ -53,8 +53,8 @@
 #include <memory>
 #include <vector>
 
-#include "adrotation.h"
-#include "adrotator.h"
+#include "adserverrotation.h"
+#include "adrotationthread.h"
 #include "adstrip.h"
 #include "foldedtable.h"
 #include "foldsqlfunction.h"
@@ -630,7 +630,7 @@ int responsive(const QString& mode, int seconds, const QString& config) {
 int rotations(const QString& config, int n) {
     Settings settings = Settings::builtIn();
     settings.overrideFrom(config);
-    AdRotation rotation(settings.adServer, settings.probe);
+    AdServerRotation rotation(settings.adServer, settings.probe);
     int shown = 0;
     for (int i = 0; i < n; ++i) shown += rotation.rotate().shown ? 1 : 0;
     std::printf("shown %d of %d\n", shown, n);
@@ -645,9 +645,10 @@ int rotations(const QString& config, int n) {
 int rotationCost(const QString& config, int n, bool whole) {
     Settings settings = Settings::builtIn();
     settings.overrideFrom(config);
-    AdRotation rotation({settings.adServer.host, settings.adServer.port, settings.adServer.database,
-                         settings.adServer.user, settings.adServer.password, 15, 60, 60},
-                        {settings.probe.host, settings.probe.port});
+    AdServerRotation rotation(
+        {settings.adServer.host, settings.adServer.port, settings.adServer.database,
+         settings.adServer.user, settings.adServer.password, 15, 60, 60},
+        {settings.probe.host, settings.probe.port});
     rotation.link().setServerNarrowing(!whole);
     if (!rotation.rotate().shown) {
         std::fprintf(stderr, "first rotation failed\n");

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <numeric>
 
-#include "adrotation.h"
+#include "adserverrotation.h"
 #include "testsupport.h"
 
 class TestAdChaos : public QObject {
@@ -22,9 +22,9 @@ private Q_SLOTS:
             QVERIFY(server.exec(adRowSql(azon) + u';' +
                                 adContentSql(azon, QStringLiteral("H%1").arg(azon))));
         ProbeHost probe;
-        AdRotation rotation({QStringLiteral("127.0.0.1"), server.port(), server.database(),
-                             server.user(), server.password(), 2, 2, 2},
-                            {QStringLiteral("127.0.0.1"), probe.port(), 2000});
+        AdServerRotation rotation({QStringLiteral("127.0.0.1"), server.port(), server.database(),
+                                   server.user(), server.password(), 2, 2, 2},
+                                  {QStringLiteral("127.0.0.1"), probe.port(), 2000});
 
         const int seconds = qEnvironmentVariableIntValue("QUENDRA_CHAOS_SECONDS") > 0
                                 ? qEnvironmentVariableIntValue("QUENDRA_CHAOS_SECONDS")
@@ -93,7 +93,8 @@ private Q_SLOTS:
             last = QStringLiteral("conn %1, error '%2'").arg(r.conn).arg(r.error);
             if (!back) QThread::msleep(200);
         }
-        QVERIFY2(back, qPrintable(QStringLiteral("no advertisement after the server came back: ") + last));
+        QVERIFY2(back, qPrintable(QStringLiteral("no advertisement after the server came back: ") +
+                                  last));
 
         qInfo("%d rotations, %d faults, %d offline, %d errors, %d uncertain counts", rotations,
               faults.load(), offline, errors,

@@ -1,11 +1,11 @@
-// The server-side narrowing of the schedule read never drops a row that the client-side filter
-// passes: the same edge rows read narrowed and whole, judged by the same filter, at several
-// moments, for several column types of the schedule table.
+// The server part of the schedule rule never drops a row that the rule passes on the client:
+// the same edge rows read narrowed and whole, judged by the same rule, at several moments, for
+// several column types of the schedule table, invalid calendar dates included.
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "adfilter.h"
 #include "adserverlink.h"
+#include "schedulerule.h"
 #include "testsupport.h"
 
 namespace {
@@ -61,7 +61,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alter");
         QTest::addColumn<QStringList>("extras");
         QTest::newRow("DATE, TIME, INT")
-            << QString() << QStringList{"TIME='24:00:00'", "TIME='-01:00:00'", "TIME='100:00:00'"};
+            << QString() << QStringList{"TIME='24:00:00'",  "TIME='-01:00:00'", "TIME='100:00:00'",
+                                        "DAY='2017-00-00'", "DAY='2017-11-00'", "DAY='0000-00-00'",
+                                        "DAY='2017-00-04'", "DAY='2030-00-00'", "DAY='2017-02-31'",
+                                        "DAY='0000-01-01'", "DAY='2017-11-31'"};
         QTest::newRow("DATETIME, TIME(3), BIGINT")
             << "ALTER TABLE tbl_Hdetes_sum MODIFY DATKEZD DATETIME, MODIFY DATVEG DATETIME, "
                "MODIFY NAPIMEGJKEZDTIME TIME(3), MODIFY NAPIMEGJVEGETIME TIME(3), MODIFY TIP "
@@ -69,7 +72,9 @@ private Q_SLOTS:
             << QStringList{"DAY='2017-11-04 00:00:00'", "DAY='2017-11-04 10:00:00'",
                            "DAY='2017-11-03 23:59:59'", "DAY='2017-11-05 00:00:01'",
                            "TIME='16:08:00.500'",       "TIME='16:07:59.999'",
-                           "TIME='99:00:00'",           "HATRALEVOKLIKK=18446744073709551615"};
+                           "TIME='99:00:00'",           "HATRALEVOKLIKK=18446744073709551615",
+                           "DAY='2017-00-04 00:00:00'", "DAY='2017-11-00 10:00:00'",
+                           "DAY='2017-02-30 00:00:00'", "DAY='0000-00-00 00:00:00'"};
         QTest::newRow("TIMESTAMP and text times")
             << "ALTER TABLE tbl_Hdetes_sum MODIFY DATKEZD TIMESTAMP NULL DEFAULT NULL, MODIFY "
                "DATVEG TIMESTAMP NULL DEFAULT NULL, MODIFY NAPIMEGJKEZDTIME VARCHAR(20), MODIFY "
@@ -92,7 +97,9 @@ private Q_SLOTS:
                            "TIP=1.00000000000000000001",
                            "TIP=0.99999999999999999999",
                            "SZOMBAT='01'",
-                           "HATRALEVOKLIKK=0.5"};
+                           "HATRALEVOKLIKK=0.5",
+                           "DAY='2017-00-00'",
+                           "DAY='2017-02-31'"};
     }
     void neverDropsAPassingRow() {
         QFETCH(QString, alter);
@@ -118,8 +125,10 @@ private Q_SLOTS:
                                c.values[int(random.bounded(quint32(c.values.size())))]);
             add(row);
         }
-        // Loose mode: a value the column cannot hold is stored as the server makes it fit.
-        QVERIFY(server.exec(QStringLiteral("SET SESSION sql_mode = ''; ") + inserts.join(u';')));
+        // Loose mode: a value the column cannot hold is stored as the server makes it fit, and
+        // dates that are no calendar dates (31 February, zero months and days) are kept.
+        QVERIFY(server.exec(QStringLiteral("SET SESSION sql_mode = 'ALLOW_INVALID_DATES'; ") +
+                            inserts.join(u';')));
 
         const QList<QDateTime> moments = {
             QDateTime(QDate(2017, 11, 4), QTime(16, 8, 30)),   // Saturday afternoon
@@ -139,12 +148,14 @@ private Q_SLOTS:
         long long leftOut = 0;
         for (const QDateTime& now : moments) {
             try {
-                const AdFilter filter(AdFilter::textFor(now));
+                const ScheduleRule rule(now);
                 QList<qlonglong> fromNarrowed, fromWhole;
-                for (const QSqlRecord& r : whole.refreshSchedule(now, filter))
+                whole.readSchedule(rule, [&](const QSqlRecord& r) {
                     fromWhole << r.value(QStringLiteral("AZON")).toLongLong();
-                for (const QSqlRecord& r : narrowed.refreshSchedule(now, filter))
+                });
+                narrowed.readSchedule(rule, [&](const QSqlRecord& r) {
                     fromNarrowed << r.value(QStringLiteral("AZON")).toLongLong();
+                });
                 QCOMPARE(whole.lastRowsRead(), (long long)azon);
                 if (fromNarrowed != fromWhole) {
                     QStringList missing;
@@ -170,6 +181,49 @@ private Q_SLOTS:
         }
         QVERIFY(passedSomewhere > 0);  // the comparison is not between two empty lists
         QVERIFY(leftOut > 0);          // the server did leave rows out
+    }
+
+    // Seven consecutive days, each with one row switched off for that weekday: the server
+    // leaves out exactly that row every day, Sunday included, and the rows that pass agree.
+    void everyWeekday() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QStringList inserts{adRowSql(1)};
+        for (int day = 1; day <= 7; ++day)
+            inserts << adRowSql(1 + day, {{ScheduleRule::weekdayColumn(day), "0"}});
+        QVERIFY(server.exec(inserts.join(u';')));
+        ProbeHost probe;
+        const AdServerParams params{QStringLiteral("127.0.0.1"), server.port(), server.database(),
+                                    server.user(), server.password()};
+        AdServerLink narrowed(params, {QStringLiteral("127.0.0.1"), probe.port(), 2000});
+        AdServerLink whole(params, {QStringLiteral("127.0.0.1"), probe.port(), 2000});
+        whole.setServerNarrowing(false);
+        QVERIFY(narrowed.checkAdServer());
+        QVERIFY(whole.checkAdServer());
+        const QDateTime monday(QDate(2026, 1, 5), QTime(12, 0));
+        for (int offset = 0; offset < 7; ++offset) {
+            const QDateTime now = monday.addDays(offset);
+            const int weekday = now.date().dayOfWeek();
+            try {
+                const ScheduleRule rule(now);
+                QList<qlonglong> fromNarrowed, fromWhole;
+                whole.readSchedule(rule, [&](const QSqlRecord& r) {
+                    fromWhole << r.value(QStringLiteral("AZON")).toLongLong();
+                });
+                narrowed.readSchedule(rule, [&](const QSqlRecord& r) {
+                    fromNarrowed << r.value(QStringLiteral("AZON")).toLongLong();
+                });
+                QList<qlonglong> expected;
+                for (qlonglong a = 1; a <= 8; ++a)
+                    if (a != 1 + weekday) expected << a;
+                QCOMPARE(fromWhole, expected);
+                QCOMPARE(fromNarrowed, expected);
+                QCOMPARE(whole.lastRowsRead(), 8LL);
+                QCOMPARE(narrowed.lastRowsRead(), 7LL);  // the switched-off row never came
+            } catch (const std::exception& e) {
+                QFAIL(qPrintable(now.toString() + QStringLiteral(": ") + e.what()));
+            }
+        }
     }
 };
 

@@ -1,14 +1,17 @@
 // Rotations against a real MariaDB server: eligibility, draws, impression counts, faults.
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <cmath>
 #include <new>
 #include <set>
 
-#include "adrotation.h"
-#include "adrotator.h"
+#include "adrotationthread.h"
+#include "adserverrotation.h"
+#include "reservoirdraw.h"
 #include "testsupport.h"
 
 namespace {
@@ -50,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(server.exec(adRowSql(1) + u';' + adRowSql(2, {{"HATRALEVOKLIKK", "0"}}) + u';' +
                             adRowSql(3) + u';' + adRowSql(4, {{"TIP", "2"}}) + u';' + adRowSql(5)));
         Probe probe;
-        AdRotation rotation(serverParams(server), probe.params());
+        AdServerRotation rotation(serverParams(server), probe.params());
         QMap<qlonglong, int> shown;
         int previousPick = 0;
         for (int i = 0; i < 60; ++i) {
@@ -70,19 +73,69 @@ private Q_SLOTS:
         for (int azon : {1, 2, 3, 4, 5}) QCOMPARE(counter(server, azon), shown.value(azon));
     }
 
-    // With one or two eligible the same may come again; the draw itself never loops forever.
+    // With one or two eligible the same may come again; with three or more never the previous
+    // ordinal. The draw asks for at most two numbers a row: it never loops.
     void fewEligible() {
         int calls = 0;
-        const AdRotation::Uniform alwaysOne = [&](int) {
+        const ReservoirDraw::Uniform alwaysOne = [&](int) {  // each row replaces the kept one
             ++calls;
             return 1;
         };
-        QCOMPARE(AdRotation::draw(1, 1, alwaysOne), 1);
-        QCOMPARE(AdRotation::draw(2, 1, alwaysOne), 1);
-        QCOMPARE(calls, 2);
-        int next = 0;
-        const AdRotation::Uniform sequence = [&](int) { return (next++ % 3) + 1; };  // 1, 2, 3, ...
-        QCOMPARE(AdRotation::draw(3, 1, sequence), 2);
+        auto drawn = [](int rows, int previous, const ReservoirDraw::Uniform& uniform) {
+            ReservoirDraw draw(previous, uniform);
+            for (int i = 1; i <= rows; ++i) draw.offer(100 + i);
+            if (draw.count() != rows || (rows > 0 && draw.azon() != 100 + draw.pick())) return -1;
+            return draw.pick();
+        };
+        QCOMPARE(drawn(0, 1, alwaysOne), 0);
+        QCOMPARE(drawn(1, 1, alwaysOne), 1);
+        QCOMPARE(drawn(2, 2, alwaysOne), 2);
+        QCOMPARE(drawn(3, 3, alwaysOne), 2);
+        QCOMPARE(calls, 1 + 3 + 5);
+        const ReservoirDraw::Uniform neverReplace = [](int n) { return n; };  // keeps the first
+        QCOMPARE(drawn(2, 1, neverReplace), 1);
+        QCOMPARE(drawn(3, 1, neverReplace), 2);
+        QCOMPARE(drawn(1000, 1, neverReplace), 2);
+    }
+
+    // The draw stays uniform over the ordinals it may take, whatever the number of rows, and
+    // never takes the previous one from three rows on.
+    void drawIsUniform_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("previous");
+        for (int rows : {1, 2, 3, 5, 12})
+            for (int previous : std::set<int>{0, 1, rows})
+                QTest::addRow("%d rows, previous %d", rows, previous) << rows << previous;
+    }
+    void drawIsUniform() {
+        QFETCH(int, rows);
+        QFETCH(int, previous);
+        QRandomGenerator random(20171104u + quint32(rows * 31 + previous));
+        const ReservoirDraw::Uniform uniform = [&](int n) { return int(random.bounded(n)) + 1; };
+        const int draws = 60000;
+        QList<int> seen(rows + 1, 0);
+        for (int i = 0; i < draws; ++i) {
+            ReservoirDraw draw(previous, uniform);
+            for (int r = 1; r <= rows; ++r) draw.offer(r);
+            ++seen[draw.pick()];
+        }
+        QCOMPARE(seen[0], 0);
+        const bool excluded = rows >= 3 && previous >= 1;
+        const int allowed = excluded ? rows - 1 : rows;
+        const double p = 1.0 / allowed, expected = draws * p;
+        const double sigma = std::sqrt(draws * p * (1 - p));
+        for (int ordinal = 1; ordinal <= rows; ++ordinal) {
+            if (excluded && ordinal == previous) {
+                QCOMPARE(seen[ordinal], 0);
+                continue;
+            }
+            // Five standard deviations: a fixed seed, and a fault of a few per cent shows.
+            QVERIFY2(std::abs(seen[ordinal] - expected) <= 5 * sigma,
+                     qPrintable(QStringLiteral("ordinal %1 drawn %2 times, expected %3")
+                                    .arg(ordinal)
+                                    .arg(seen[ordinal])
+                                    .arg(expected)));
+        }
     }
 
     // The flags choose the text lines; NULL texts read as empty.
@@ -120,7 +173,7 @@ private Q_SLOTS:
             o.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Cím"), o)));
         Probe probe;
-        AdRotation rotation(serverParams(server), probe.params());
+        AdServerRotation rotation(serverParams(server), probe.params());
         const RotationResult r = rotation.rotate();
         QVERIFY2(r.shown, qPrintable(r.error));
         QCOMPARE(r.title, title);
@@ -139,7 +192,8 @@ private Q_SLOTS:
                 .value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
                                       "WHERE VARIABLE_NAME = 'CONNECTIONS'"))
                 .toLongLong();
-        AdRotation offline(serverParams(server), {QStringLiteral("127.0.0.1"), closedPort(), 2000});
+        AdServerRotation offline(serverParams(server),
+                                 {QStringLiteral("127.0.0.1"), closedPort(), 2000});
         const RotationResult r = offline.rotate();
         QVERIFY(!r.conn && !r.shown);
         QCOMPARE(offline.link().probesMade(), 3);
@@ -153,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(counter(server, 1), 0);
 
         Probe probe;
-        AdRotation online(serverParams(server), probe.params());
+        AdServerRotation online(serverParams(server), probe.params());
         QVERIFY(online.rotate().shown);
         QCOMPARE(online.link().probesMade(), 3);
         QVERIFY(online.link().checkAdServer());
@@ -168,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
         Probe probe;
-        AdRotation rotation(serverParams(server, 2), probe.params());
+        AdServerRotation rotation(serverParams(server, 2), probe.params());
         QVERIFY(rotation.rotate().shown);
 
         auto recovers = [&](const char* what) {
@@ -232,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
         Probe probe;
-        AdRotation rotation(serverParams(server), probe.params());
+        AdServerRotation rotation(serverParams(server), probe.params());
         QVERIFY(rotation.rotate().shown);
         QCOMPARE(counter(server, 1), 1);
 
@@ -262,9 +316,10 @@ private Q_SLOTS:
         QTcpServer silent;  // accepts into its backlog, never greets
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         Probe probe;
-        AdRotation rotation({QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("x"),
-                             QStringLiteral("y"), QStringLiteral("z"), 1, 1, 1},
-                            probe.params());
+        AdServerRotation rotation(
+            {QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("x"),
+             QStringLiteral("y"), QStringLiteral("z"), 1, 1, 1},
+            probe.params());
         const RotationResult r = rotation.rotate();
         QVERIFY(!r.conn && !r.shown && r.error.isEmpty());
         QCOMPARE(rotation.link().connectsMade(), 1);
@@ -276,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + QStringLiteral("; DROP TABLE tbl_Hdetes")));
         Probe probe;
-        AdRotation rotation(serverParams(server), probe.params());
+        AdServerRotation rotation(serverParams(server), probe.params());
         const RotationResult r = rotation.rotate();
         QVERIFY(!r.conn && !r.shown);
         QVERIFY(rotation.link().isConnected());
@@ -294,10 +349,10 @@ private Q_SLOTS:
         QVERIFY(server.exec(QStringLiteral("SET GLOBAL autocommit = 0")));
         Probe probe;
         {
-            AdRotation first(serverParams(server, 3), probe.params());
-            AdRotation second(serverParams(server, 3), probe.params());
+            AdServerRotation first(serverParams(server, 3), probe.params());
+            AdServerRotation second(serverParams(server, 3), probe.params());
             for (int i = 0; i < 3; ++i) {
-                for (AdRotation* copy : {&first, &second}) {
+                for (AdServerRotation* copy : {&first, &second}) {
                     QElapsedTimer took;
                     took.start();
                     const RotationResult r = copy->rotate();
@@ -321,7 +376,7 @@ private Q_SLOTS:
             "UPDATE tbl_Hdetes SET KEP = REPEAT('x', 4000000); "
             "UPDATE tbl_Hdetes_sum SET MEGJEGYZES = REPEAT('y', 4000000)")));
         Probe probe;
-        AdRotation rotation(serverParams(server), probe.params());
+        AdServerRotation rotation(serverParams(server), probe.params());
         const long long before = rotation.link().bytesReceived();
         const RotationResult r = rotation.rotate();
         QVERIFY2(r.shown, qPrintable(r.error));
@@ -350,7 +405,7 @@ private Q_SLOTS:
         for (int azon : {17, 50000, 99999})
             QVERIFY(server.exec(adContentSql(azon, QStringLiteral("H%1").arg(azon))));
         Probe probe;
-        AdRotation rotation(serverParams(server, 30), probe.params());
+        AdServerRotation rotation(serverParams(server, 30), probe.params());
         rotation.link().setServerNarrowing(narrowing);
         std::set<qlonglong> shown;
         for (int i = 0; i < 12; ++i) {
@@ -373,16 +428,16 @@ private Q_SLOTS:
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
         Probe probe;
         bool failNext = true;
-        const AdRotation::Uniform uniform = [&](int) -> int {
+        const AdServerRotation::Uniform uniform = [&](int) -> int {
             if (failNext) {
                 failNext = false;
                 throw std::bad_alloc();
             }
             return 1;
         };
-        AdRotator rotator(serverParams(server), probe.params(), nullptr, nullptr, uniform);
+        AdRotationThread rotator(serverParams(server), probe.params(), nullptr, nullptr, uniform);
         QList<RotationResult> results;
-        QObject::connect(&rotator, &AdRotator::rotated,
+        QObject::connect(&rotator, &AdRotationThread::rotated,
                          [&](const RotationResult& r) { results << r; });
         rotator.request();
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
@@ -402,7 +457,7 @@ private Q_SLOTS:
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
         Probe probe;
-        AdRotation rotation(serverParams(server), probe.params());
+        AdServerRotation rotation(serverParams(server), probe.params());
         QVERIFY(rotation.rotate().shown);
         const auto prepares = [&] {
             return server
@@ -431,7 +486,7 @@ private Q_SLOTS:
         QVERIFY(server.exec(QStringLiteral(
             "CREATE TRIGGER lassu BEFORE UPDATE ON tbl_Hdetes_sum FOR EACH ROW DO SLEEP(4)")));
         Probe probe;
-        AdRotation rotation(serverParams(server, 1), probe.params());
+        AdServerRotation rotation(serverParams(server, 1), probe.params());
         const RotationResult r = rotation.rotate();
         QVERIFY(r.conn);
         QVERIFY(!r.shown);
@@ -443,6 +498,41 @@ private Q_SLOTS:
         const RotationResult next = rotation.rotate();
         QVERIFY2(next.shown, qPrintable(next.error));
         QCOMPARE(counter(server, 1), 1);
+    }
+
+    // Texts of any length reach the strip cut to its limit with "…", links too long to be
+    // cut are left out; only the first content row is read.
+    void longTextsAreCut() {
+        TestMariaDb server;
+        QVERIFY(server.ok());
+        QVERIFY(server.exec(QStringLiteral(
+            "ALTER TABLE tbl_Hdetes DROP PRIMARY KEY, MODIFY CIM LONGTEXT, MODIFY SORA LONGTEXT, "
+            "MODIFY SORB LONGTEXT, MODIFY SORC LONGTEXT, MODIFY LINK LONGTEXT")));
+        QVERIFY(server.exec(QStringLiteral("SET GLOBAL max_allowed_packet = 67108864")));
+        QVERIFY(server.exec(
+            adRowSql(1) + u';' +
+            adContentSql(1, QStringLiteral("x"),
+                         {{"CIM", "REPEAT('Á', 5000000)"},
+                          {"SORA", "REPEAT('é', 1000)"},
+                          {"SORB", "'rövid'"},
+                          {"SORC", "REPEAT('😀', 400)"},
+                          {"LINK", "CONCAT('https://a.example/', REPEAT('a', 3000))"}})));
+        // A second content row for the same advertisement is never read.
+        QVERIFY(server.exec(adContentSql(1, QStringLiteral("második"))));
+        Probe probe;
+        AdServerRotation rotation(serverParams(server, 10), probe.params());
+        const long long before = rotation.link().bytesReceived();
+        const RotationResult r = rotation.rotate();
+        QVERIFY2(r.shown, qPrintable(r.error));
+        QCOMPARE(r.title, QString(AdServerLink::kTextLimit, QChar(0xC1)) + QChar(0x2026));
+        QCOMPARE(r.text.size(), AdServerLink::kTextLimit + 1);
+        QVERIFY(r.text.endsWith(QChar(0x2026)));
+        QVERIFY(r.text.startsWith(QString(100, QChar(0xE9))));
+        QVERIFY(r.link.isEmpty());
+        QVERIFY2(rotation.link().bytesReceived() - before < 100000,
+                 qPrintable(QString::number(rotation.link().bytesReceived() - before)));
+        QCOMPARE(AdServerRotation::bounded(QString(299, u'a') + QStringLiteral("😀"), 300),
+                 QString(299, u'a') + QChar(0x2026));  // never half a character
     }
 
     // Twenty copies, fifty rotations each, one advertisement: not one impression lost.
@@ -457,7 +547,7 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<QThread>> copies;
         for (int c = 0; c < 20; ++c) {
             copies.emplace_back(QThread::create([&] {
-                AdRotation rotation(params, probeParams);
+                AdServerRotation rotation(params, probeParams);
                 for (int i = 0; i < 50; ++i) {
                     const RotationResult r = rotation.rotate();
                     r.shown ? ++shown : ++errors;

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "adrotation.h"
+#include "adserverrotation.h"
 #include "testsupport.h"
 
 namespace {
@@ -69,16 +69,19 @@ class TestAdTls : public QObject {
 private:
     QTemporaryDir m_certs;
     std::unique_ptr<TestMariaDb> m_server;
+    // Its certificate comes from the right CA but names another host.
+    std::unique_ptr<TestMariaDb> m_elsewhere;
     ProbeHost m_probe;
 
     QString cert(const char* name) const { return m_certs.filePath(QLatin1String(name)); }
 
-    AdServerParams params(bool tls, const QString& ca) const {
+    AdServerParams params(bool tls, const QString& ca, const TestMariaDb* server = nullptr) const {
+        if (!server) server = m_server.get();
         AdServerParams p{QStringLiteral("127.0.0.1"),
-                         m_server->port(),
-                         m_server->database(),
-                         m_server->user(),
-                         m_server->password(),
+                         server->port(),
+                         server->database(),
+                         server->user(),
+                         server->password(),
                          5,
                          5,
                          5};
@@ -109,39 +112,69 @@ private Q_SLOTS:
                                          "ssl_key = %3\n")
                               .arg(cert("ca.pem"), cert("server.pem"), cert("server.key"))
                               .toUtf8()));
+        QVERIFY(run(dir, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "elsewhere.key",
+                          "-out", "elsewhere.csr", "-subj", "/CN=elsewhere.example"}));
+        QVERIFY(writeFile(cert("elsewhere.cnf"), "subjectAltName=DNS:elsewhere.example\n"));
+        QVERIFY(run(dir, {"x509", "-req", "-in", "elsewhere.csr", "-CA", "ca.pem", "-CAkey",
+                          "ca.key", "-CAcreateserial", "-out", "elsewhere.pem", "-days", days,
+                          "-extfile", "elsewhere.cnf"}));
+        QVERIFY(writeFile(cert("elsewhere-server.cnf"),
+                          QStringLiteral("[mariadbd]\n"
+                                         "innodb_buffer_pool_size = 16M\n"
+                                         "ssl_ca = %1\nssl_cert = %2\n"
+                                         "ssl_key = %3\n")
+                              .arg(cert("ca.pem"), cert("elsewhere.pem"), cert("elsewhere.key"))
+                              .toUtf8()));
         qputenv("TEST_MARIADB_OPTIONS", cert("server.cnf").toLocal8Bit());
         m_server = std::make_unique<TestMariaDb>();
+        qputenv("TEST_MARIADB_OPTIONS", cert("elsewhere-server.cnf").toLocal8Bit());
+        m_elsewhere = std::make_unique<TestMariaDb>();
         qunsetenv("TEST_MARIADB_OPTIONS");
         QVERIFY(m_server->ok());
+        QVERIFY(m_elsewhere->ok());
+        QVERIFY(m_elsewhere->exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Máshol"))));
         QVERIFY(
             m_server->exec(QStringLiteral("ALTER USER 'quendra'@'localhost' REQUIRE SSL; "
                                           "ALTER USER 'quendra'@'%' REQUIRE SSL")));
         QVERIFY(m_server->exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Titkosítva"))));
     }
 
-    void cleanupTestCase() { m_server.reset(); }
+    void cleanupTestCase() {
+        m_server.reset();
+        m_elsewhere.reset();
+    }
 
     // With tls=required the connection is encrypted or not made; with a CA the server's
-    // certificate must be signed by it. The account refuses any connection without TLS.
+    // certificate must be signed by it and name the host. The account refuses any connection
+    // without TLS. Whether refused for the signature or for the name, the reason says that the
+    // certificate was checked: the client library checks the signature whenever it has a CA,
+    // and only the verification option checks the name.
     void requiredAndVerified_data() {
         QTest::addColumn<bool>("tls");
         QTest::addColumn<QString>("ca");
+        QTest::addColumn<bool>("elsewhere");
         QTest::addColumn<bool>("connects");
-        QTest::newRow("off: the account refuses") << false << QString() << false;
-        QTest::newRow("required, no CA") << true << QString() << true;
-        QTest::newRow("required, the server's CA") << true << QStringLiteral("ca.pem") << true;
-        QTest::newRow("required, another CA") << true << QStringLiteral("other-ca.pem") << false;
+        QTest::newRow("off: the account refuses") << false << QString() << false << false;
+        QTest::newRow("required, no CA") << true << QString() << false << true;
+        QTest::newRow("required, the server's CA")
+            << true << QStringLiteral("ca.pem") << false << true;
+        QTest::newRow("required, another CA")
+            << true << QStringLiteral("other-ca.pem") << false << false;
+        QTest::newRow("required, the server's CA, another host's certificate")
+            << true << QStringLiteral("ca.pem") << true << false;
     }
     void requiredAndVerified() {
         QFETCH(bool, tls);
         QFETCH(QString, ca);
+        QFETCH(bool, elsewhere);
         QFETCH(bool, connects);
+        TestMariaDb* server = elsewhere ? m_elsewhere.get() : m_server.get();
         const int before =
-            m_server
-                ->value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 1"))
+            server->value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 1"))
                 .toInt();
-        AdRotation rotation(params(tls, ca.isEmpty() ? QString() : cert(ca.toLatin1().constData())),
-                            {QStringLiteral("127.0.0.1"), m_probe.port(), 2000});
+        AdServerRotation rotation(
+            params(tls, ca.isEmpty() ? QString() : cert(ca.toLatin1().constData()), server),
+            {QStringLiteral("127.0.0.1"), m_probe.port(), 2000});
         const RotationResult r = rotation.rotate();
         QCOMPARE(r.conn, connects);
         QCOMPARE(r.shown, connects);
@@ -150,11 +183,14 @@ private Q_SLOTS:
             QCOMPARE(r.title, QStringLiteral("Titkosítva"));
         } else {
             QVERIFY(!rotation.link().lastConnectError().isEmpty());
+            if (!ca.isEmpty())
+                QVERIFY2(
+                    rotation.link().lastConnectError().contains(QLatin1String("TLS/SSL error")),
+                    qPrintable(rotation.link().lastConnectError()));
             QVERIFY(!rotation.link().lastConnectError().contains(m_server->password()));
         }
         const int after =
-            m_server
-                ->value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 1"))
+            server->value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = 1"))
                 .toInt();
         QCOMPARE(after - before, connects ? 1 : 0);
     }
@@ -191,7 +227,7 @@ private Q_SLOTS:
                          5};
         p.tlsRequired = tls;
         if (withCa) p.tlsCa = cert("ca.pem");
-        AdRotation rotation(p, {QStringLiteral("127.0.0.1"), m_probe.port(), 2000});
+        AdServerRotation rotation(p, {QStringLiteral("127.0.0.1"), m_probe.port(), 2000});
         const RotationResult r = rotation.rotate();
         QVERIFY(!r.conn);
         QVERIFY(!rotation.link().isConnected());

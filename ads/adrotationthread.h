@@ -4,19 +4,18 @@
 #include <QThread>
 #include <memory>
 
-#include "adrotation.h"
-
-class AdWorker;
+#include "adrotationworker.h"
 
 // Runs rotations on a worker thread that owns the server connection, so that probes, connects
 // and queries never stall the window. Rotations never overlap: a request made while one runs is
 // remembered (once) and started when it finishes.
-class AdRotator : public QObject {
+class AdRotationThread : public QObject {
     Q_OBJECT
 public:
-    AdRotator(AdServerParams server, ProbeParams probe, QObject* parent = nullptr,
-              AdRotation::Clock clock = nullptr, AdRotation::Uniform uniform = nullptr);
-    ~AdRotator() override;
+    AdRotationThread(AdServerParams server, ProbeParams probe, QObject* parent = nullptr,
+                     AdServerRotation::Clock clock = nullptr,
+                     AdServerRotation::Uniform uniform = nullptr);
+    ~AdRotationThread() override;
 
     void request();
     bool busy() const { return m_busy; }
@@ -38,34 +37,9 @@ private:
     void finished(const RotationResult& result);
 
     QThread* m_thread;
-    AdWorker* m_worker;
+    AdRotationWorker* m_worker;
     bool m_busy = false;
     bool m_pending = false;
     bool m_stopped = false;
     bool m_abandoned = false;
 };
-
-// Lives on the worker thread.
-class AdWorker : public QObject {
-    Q_OBJECT
-public:
-    AdWorker(AdServerParams server, ProbeParams probe, AdRotation::Clock clock,
-             AdRotation::Uniform uniform);
-    ~AdWorker() override;
-
-public Q_SLOTS:
-    void rotate();
-    void close();
-
-Q_SIGNALS:
-    void rotated(const RotationResult& result);
-
-private:
-    AdServerParams m_server;
-    ProbeParams m_probe;
-    AdRotation::Clock m_clock;
-    AdRotation::Uniform m_uniform;
-    std::unique_ptr<AdRotation> m_rotation;  // made on the worker thread, where it is used
-};
-
-Q_DECLARE_METATYPE(RotationResult)

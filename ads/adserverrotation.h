@@ -21,29 +21,32 @@ struct RotationResult {
     qlonglong azon = 0;  // the drawn advertisement
 };
 
-// One advertisement rotation against the server: check the link, filter the schedule for this
+// One advertisement rotation against the server: check the link, judge the schedule for this
 // moment, draw one of the passing advertisements at random (never the previous ordinal twice
-// in a row when three or more pass), read its content and count the impression.
-class AdRotation {
+// in a row when three or more pass), read its content and count the impression. Whatever goes
+// wrong ends the rotation with its reason in the result; rotate() throws nothing.
+class AdServerRotation {
 public:
     using Clock = std::function<QDateTime()>;
     using Uniform = std::function<int(int n)>;  // 1 ... n
 
-    AdRotation(AdServerParams server, ProbeParams probe, Clock clock = nullptr,
-               Uniform uniform = nullptr);
-    ~AdRotation();
+    AdServerRotation(AdServerParams server, ProbeParams probe, Clock clock = nullptr,
+                     Uniform uniform = nullptr);
+    ~AdServerRotation();
 
-    RotationResult rotate();
+    RotationResult rotate() noexcept;
     void close() { m_link.close(); }
     AdServerLink& link() { return m_link; }
 
-    // The draw on its own: repeats while it hits `previous` and at least three pass.
-    static int draw(int passing, int previous, const Uniform& uniform);
     // The text line: the lines whose flag is true, joined by single blanks.
     static QString textLine(const QVariant& a, const QVariant& flagA, const QVariant& b,
                             const QVariant& flagB, const QVariant& c, const QVariant& flagC);
+    // A text from the server as the strip may show it: at most `limit` characters, and "…"
+    // after a text that was cut.
+    static QString bounded(const QString& text, int limit);
 
 private:
+    void rotateOnline(RotationResult& r);
     static void fail(RotationResult& r, const QString& error);
 
     AdServerLink m_link;
