@@ -1,6 +1,9 @@
 #include "adserverlink.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "adfilter.h"
 #include "mariadbconnection.h"
@@ -18,7 +21,7 @@ bool connectionLost(unsigned code) {
 // ER_LOCK_DEADLOCK: the transaction was rolled back.
 constexpr unsigned kRolledBack = 1213;
 // The count transaction is run at most this many times in one rotation.
-constexpr int kCountAttempts = 3;
+constexpr int kCountAttempts = 5;
 
 const char kScheduleColumns[] =
     "SELECT AZON, DATKEZD, DATVEG, NAPIMEGJKEZDTIME, NAPIMEGJVEGETIME, TIP, VASARNAP, HETFO, KEDD, "
@@ -190,10 +193,14 @@ std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
     // certification to a count of the same row made on another node at the same moment) means
     // the server rolled the whole transaction back: nothing was counted, so running it again
     // cannot count twice. Bounded, so that a row fought over by many copies ends the rotation.
+    // The losers of one conflict would meet again if they came back at once: each waits a few
+    // random milliseconds first (on the worker thread), longer after each loss.
     for (int attempt = 1;; ++attempt) {
         std::optional<std::optional<QSqlRecord>> counted = countOnce(id, attempt < kCountAttempts);
         if (counted) return *counted;
         ++m_countRetries;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(1 + QRandomGenerator::global()->bounded(5 * attempt)));
     }
 }
 

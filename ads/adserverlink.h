@@ -78,7 +78,7 @@ public:
     // move all the time, and the schema keeps no record of single impressions that a retry
     // could be checked against.
     // A transaction the server rolled back with 1213 (see countOnce) is run again, at most
-    // three times in all.
+    // five times in all.
     std::optional<QSqlRecord> showAndCount(const QVariant& azon);
 
     // Closes the statements, then the connection.
