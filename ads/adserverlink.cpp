@@ -1,7 +1,10 @@
 #include "adserverlink.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "mariadbconnection.h"
 #include "mariadbstatement.h"
@@ -14,6 +17,11 @@ namespace {
 bool connectionLost(unsigned code) {
     return code >= 2000 && code < 3000;
 }
+
+// ER_LOCK_DEADLOCK: the transaction was rolled back.
+constexpr unsigned kRolledBack = 1213;
+// The count transaction is run at most this many times in one rotation.
+constexpr int kCountAttempts = 5;
 
 const char kScheduleColumns[] =
     "SELECT AZON, DATKEZD, DATVEG, NAPIMEGJKEZDTIME, NAPIMEGJVEGETIME, TIP, VASARNAP, HETFO, KEDD, "
@@ -201,6 +209,22 @@ std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
         throw AdServerError(QStringLiteral("tbl_Hdetes_sum: AZON is not a number"));
     if (!isConnected()) throw AdServerError(QStringLiteral("tbl_Hdetes: not open"));
 
+    // A refusal with 1213 (a deadlock, or on a Galera cluster a write set that lost
+    // certification to a count of the same row made on another node at the same moment) means
+    // the server rolled the whole transaction back: nothing was counted, so running it again
+    // cannot count twice. Bounded, so that a row fought over by many copies ends the rotation.
+    // The losers of one conflict would meet again if they came back at once: each waits a few
+    // random milliseconds first (on the worker thread), longer after each loss.
+    for (int attempt = 1;; ++attempt) {
+        std::optional<std::optional<QSqlRecord>> counted = countOnce(id, attempt < kCountAttempts);
+        if (counted) return *counted;
+        ++m_countRetries;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(1 + QRandomGenerator::global()->bounded(5 * attempt)));
+    }
+}
+
+std::optional<std::optional<QSqlRecord>> AdServerLink::countOnce(qlonglong id, bool mayRetry) {
     // First round trip: the content, the start of the transaction and the update. The id is the
     // server's own integer, written as digits. The server stops at the first statement that
     // fails, so nothing after a failed read runs. Whatever happens here, nothing is committed:
@@ -220,22 +244,26 @@ std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
     const size_t done = result.affected.size();
     if (!ran || result.affected.size() != 3 || result.affected[2] != 1) {
         if (!connectionLost(code) && (done >= 2 || ran)) rollback();
+        if (!ran && code == kRolledBack && mayRetry) return std::nullopt;
         if (!ran) fail(code, text, done == 0 ? "tbl_Hdetes" : "MEGJELENITVE");
         throw AdServerError(
             QStringLiteral("MEGJELENITVE: advertisement %1 is no longer in tbl_Hdetes_sum")
                 .arg(id));
     }
 
-    // Second round trip: the COMMIT. Only an answer lost here leaves the count uncertain.
+    // Second round trip: the COMMIT. Only an answer lost here leaves the count uncertain; any
+    // answer from the server (1213, or 1047 from a node that lost its quorum) means not
+    // committed.
     MariaDbConnection::BatchResult committed;
     ++m_roundTrips;
     if (!m_connection->runBatch("COMMIT", &committed)) {
         const unsigned commitCode = m_connection->errorCode();
+        if (commitCode == kRolledBack && mayRetry) return std::nullopt;
         m_countUncertain = connectionLost(commitCode);
         fail(commitCode, m_connection->errorText(), "MEGJELENITVE");
     }
-    if (result.firstRows.empty()) return std::nullopt;
-    return result.firstRows.front();
+    if (result.firstRows.empty()) return std::optional<QSqlRecord>();
+    return std::optional<QSqlRecord>(result.firstRows.front());
 }
 
 void AdServerLink::rollback() {

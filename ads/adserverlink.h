@@ -85,6 +85,8 @@ public:
     // No later question can tell the two apart: the counter is a shared sum that other copies
     // move all the time, and the schema keeps no record of single impressions that a retry
     // could be checked against.
+    // A transaction the server rolled back with 1213 (see countOnce) is run again, at most
+    // five times in all.
     std::optional<QSqlRecord> showAndCount(const QVariant& azon);
 
     // Closes the statements, then the connection.
@@ -105,6 +107,9 @@ public:
 
     int probesMade() const { return m_probe.probesMade(); }
     int connectsMade() const { return m_connects; }
+    // Count transactions run again after the server rolled them back (1213), since this link
+    // was made.
+    long long countRetries() const { return m_countRetries; }
     // Connections made again, quietly, after the old one had died while idle.
     int quietReconnects() const { return m_reconnects; }
     // Requests that waited for an answer from the server, and bytes on the wire, since this
@@ -123,6 +128,9 @@ private:
     [[noreturn]] void fail(unsigned code, const QString& text, const char* what);
     void dropIfGone(unsigned code);
     void rollback();
+    // One run of the count transaction. Empty when the server rolled it back with 1213 and
+    // `mayRetry`; otherwise the content (none when the row is missing), or it throws.
+    std::optional<std::optional<QSqlRecord>> countOnce(qlonglong id, bool mayRetry);
 
     AdServerParams m_params;
     InternetProbe m_probe;
@@ -138,6 +146,7 @@ private:
     int m_reconnects = 0;
     long long m_rowsRead = 0;
     long long m_roundTrips = 0;
+    long long m_countRetries = 0;
     long long m_closedBytesSent = 0;
     long long m_closedBytesReceived = 0;
     QString m_connectError;

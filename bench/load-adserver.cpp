@@ -7,7 +7,9 @@
 // Prints one line of key=value pairs: rotations, shown, uncertain, errors, house (not
 // connected), the latency quantiles of rotations after each copy's first one (the first one
 // connects), the largest start delay behind schedule, round trips and bytes counted by the
-// clients, and "shown:AZON=COUNT" for every advertisement shown.
+// clients, count transactions run again after a 1213, the first and last rotation (after each
+// copy's first) that showed nothing, in seconds from the start (-1: none), and
+// "shown:AZON=COUNT" for every advertisement shown.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -90,6 +92,8 @@ struct Totals {
     long long rotations = 0, shown = 0, uncertain = 0, errors = 0, house = 0;
     long long roundTrips = 0, bytesSent = 0, bytesReceived = 0, connects = 0;
     long long worstLagNs = 0;
+    long long countRetries = 0;
+    long long firstFailNs = -1, lastFailNs = -1;  // start of the first / last rotation that failed
     std::vector<double> latencyMs;
     std::map<long long, long long> shownPer, uncertainPer;
     QStringList firstErrors;
@@ -101,7 +105,7 @@ struct Copy {
     bool first = true;
 };
 
-void runThread(std::vector<Copy>& copies, long long endNs, Totals& t) {
+void runThread(std::vector<Copy>& copies, long long beginNs, long long endNs, Totals& t) {
     using Item = std::pair<long long, size_t>;  // due, copy
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
     for (size_t i = 0; i < copies.size(); ++i) queue.push({copies[i].due, i});
@@ -117,7 +121,14 @@ void runThread(std::vector<Copy>& copies, long long endNs, Totals& t) {
         const long long end = monotonicNs();
         ++t.rotations;
         if (!c.first) t.latencyMs.push_back(double(end - start) / 1e6);
+        const bool wasFirst = c.first;
         c.first = false;
+        if (!r.shown && !wasFirst) {
+            // Only rotations after the first: the first one is the connection storm.
+            if (t.firstFailNs < 0 || start - beginNs < t.firstFailNs)
+                t.firstFailNs = start - beginNs;
+            t.lastFailNs = std::max(t.lastFailNs, start - beginNs);
+        }
         if (r.shown) {
             ++t.shown;
             ++t.shownPer[r.azon];
@@ -139,6 +150,7 @@ void runThread(std::vector<Copy>& copies, long long endNs, Totals& t) {
         t.bytesSent += link.bytesSent();
         t.bytesReceived += link.bytesReceived();
         t.connects += link.connectsMade();
+        t.countRetries += link.countRetries();
         c.rotation.reset();  // closes the connection here, on its own thread
     }
 }
@@ -196,7 +208,7 @@ int main(int argc, char* argv[]) {
     std::vector<Totals> totals(static_cast<size_t>(threads));
     std::vector<std::thread> workers;
     for (int i = 0; i < threads; ++i)
-        workers.emplace_back(runThread, std::ref(groups[size_t(i)]), endNs,
+        workers.emplace_back(runThread, std::ref(groups[size_t(i)]), begin, endNs,
                              std::ref(totals[size_t(i)]));
     for (std::thread& w : workers) w.join();
 
@@ -212,6 +224,10 @@ int main(int argc, char* argv[]) {
         all.bytesReceived += t.bytesReceived;
         all.connects += t.connects;
         all.worstLagNs = std::max(all.worstLagNs, t.worstLagNs);
+        all.countRetries += t.countRetries;
+        if (t.firstFailNs >= 0 && (all.firstFailNs < 0 || t.firstFailNs < all.firstFailNs))
+            all.firstFailNs = t.firstFailNs;
+        all.lastFailNs = std::max(all.lastFailNs, t.lastFailNs);
         all.latencyMs.insert(all.latencyMs.end(), t.latencyMs.begin(), t.latencyMs.end());
         for (auto [k, v] : t.shownPer) all.shownPer[k] += v;
         for (auto [k, v] : t.uncertainPer) all.uncertainPer[k] += v;
@@ -227,10 +243,12 @@ int main(int argc, char* argv[]) {
     std::printf(
         "rotations=%lld shown=%lld uncertain=%lld errors=%lld house=%lld p50_ms=%.2f "
         "p99_ms=%.2f worst_lag_ms=%.0f client_round_trips=%lld client_bytes_sent=%lld "
-        "client_bytes_received=%lld connects=%lld driver_cpu_s=%.1f",
+        "client_bytes_received=%lld connects=%lld driver_cpu_s=%.1f count_retries=%lld "
+        "first_failure_s=%.1f last_failure_s=%.1f",
         all.rotations, all.shown, all.uncertain, all.errors, all.house, p50, p99,
         double(all.worstLagNs) / 1e6, all.roundTrips, all.bytesSent, all.bytesReceived,
-        all.connects, cpu);
+        all.connects, cpu, all.countRetries, double(all.firstFailNs) / 1e9,
+        double(all.lastFailNs) / 1e9);
     for (auto [k, v] : all.shownPer) std::printf(" shown:%lld=%lld", k, v);
     for (auto [k, v] : all.uncertainPer) std::printf(" uncertain:%lld=%lld", k, v);
     std::printf("\n");
