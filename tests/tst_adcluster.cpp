@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "adrotation.h"
+#include "adserverrotation.h"
 #include "testsupport.h"
 
 namespace {
@@ -129,7 +129,8 @@ public:
            std::atomic<bool>& stop, int roundsEach = 0) {
         for (size_t i = 0; i < servers.size(); ++i) {
             m_threads.emplace_back(QThread::create([=, &tally, &stop] {
-                AdRotation rotation(servers[i], {QStringLiteral("127.0.0.1"), probePort, 2000});
+                AdServerRotation rotation(servers[i],
+                                          {QStringLiteral("127.0.0.1"), probePort, 2000});
                 for (int n = 0; !stop && (roundsEach == 0 || n < roundsEach); ++n) {
                     const RotationResult r = rotation.rotate();
                     tally.add(r);
