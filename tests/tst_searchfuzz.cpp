@@ -179,6 +179,7 @@ private Q_SLOTS:
         WorkDir wd;
         {
             TForm1 form(offlineSettings());
+            QVERIFY(form.start());
             form.show();
             SeenBox box;
             answerNextBox(&box, QMessageBox::Ok);
