@@ -178,8 +178,8 @@ private Q_SLOTS:
         });
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY2(memo > 15, qPrintable(QString::number(memo)));
+        // Built only, not started: the first window still holds this directory's lexicon.
         TForm1 second(offlineSettings());
-        QVERIFY(second.start());
         QCOMPARE(ui(second).DBGrid1->font().pixelSize(), zoomed);
     }
 

@@ -44,14 +44,15 @@ quit() {
   e2e_wait_exit "$E2E_PIDS" 10 || e2e_fail "the program did not end"
 }
 
-# 1. The default look: the search page as before, the lexicon page as before except where a cut
-#    meaning now ends in "…" (the right end of the cells).
+# 1. The default look: the search page as before, the lexicon page as before except for the
+#    meanings' text (the lexicon's editions rewrite it; a cut meaning now also ends in "…"): the
+#    strip, menu, tabs, headings, terms, column widths, row heights and frame are compared.
 bash "$HERE/default-look.sh" "$QUENDRA" "$E2E_TMP/look" >/dev/null 2>&1 || e2e_fail "default look not grabbed"
 [ "$(compare -metric AE "$HERE/reference/kereses.png" "$E2E_TMP/look/kereses.png" null: 2>&1)" = "0" ] ||
   e2e_fail "the search page at the default size differs from the drawn one"
 for f in reference/lexikon.png:ref "$E2E_TMP/look/lexikon.png":now; do
   src="${f%:*}"; [ "${src#/}" = "$src" ] && src="$HERE/$src"
-  convert "$src" -fill black -draw "rectangle 640,186 672,630" "$E2E_TMP/look-${f##*:}.png"
+  convert "$src" -fill black -draw "rectangle 308,186 672,630" "$E2E_TMP/look-${f##*:}.png"
 done
 same look-ref look-now || e2e_fail "the lexicon page at the default size differs from the drawn one"
 e2e_ok "the default size looks as drawn"
