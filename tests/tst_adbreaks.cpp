@@ -6,32 +6,6 @@
 #include "cuttingproxy.h"
 #include "testsupport.h"
 
-namespace {
-
-struct Probe {
-    ProbeHost host;
-    ProbeParams params() const { return {QStringLiteral("127.0.0.1"), host.port(), 2000}; }
-};
-
-AdServerParams serverParams(const TestMariaDb& s, int timeoutS = 3) {
-    return {QStringLiteral("127.0.0.1"),
-            s.port(),
-            s.database(),
-            s.user(),
-            s.password(),
-            timeoutS,
-            timeoutS,
-            timeoutS};
-}
-
-int counter(TestMariaDb& s, int azon) {
-    return s
-        .value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = %1").arg(azon))
-        .toInt();
-}
-
-}  // namespace
-
 class TestAdBreaks : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -43,8 +17,8 @@ private Q_SLOTS:
         QVERIFY(server.exec(adRowSql(4) + u';' + adContentSql(4, QStringLiteral("D"))));
         CuttingProxy proxy(server.port());
         QVERIFY(proxy.port() > 0);
-        Probe probe;
-        AdServerParams params = serverParams(server);
+        LocalProbe probe;
+        AdServerParams params = adServerParams(server);
         params.port = proxy.port();
         AdServerRotation rotation(params, probe.params());
         proxy.dropAfterCommit();
@@ -55,11 +29,11 @@ private Q_SLOTS:
         QVERIFY(r.countUncertain);
         QCOMPARE(r.azon, 4LL);
         QVERIFY(!r.error.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(counter(server, 4), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(impressionsOf(server, 4), 1, 10000);
         const RotationResult next = rotation.rotate();
         QVERIFY2(next.shown, qPrintable(next.error));
         QVERIFY(!next.countUncertain);
-        QCOMPARE(counter(server, 4), 2);
+        QCOMPARE(impressionsOf(server, 4), 2);
     }
 
     // The server's answer breaks off in the middle of the schedule: the error says why, and
@@ -73,8 +47,8 @@ private Q_SLOTS:
                            "1, 1, 1, 1, 1, 1, 1, 1, 100, 0 FROM seq_1_to_20000")));
         QVERIFY(server.exec(adContentSql(17, QStringLiteral("H17"))));
         CuttingProxy proxy(server.port());
-        Probe probe;
-        AdServerParams params = serverParams(server, 10);
+        LocalProbe probe;
+        AdServerParams params = adServerParams(server, 10);
         params.port = proxy.port();
         AdServerRotation rotation(params, probe.params());
         rotation.link().setServerNarrowing(false);  // every row on the wire
@@ -92,7 +66,7 @@ private Q_SLOTS:
         const RotationResult next = rotation.rotate();
         QVERIFY2(next.conn && next.shown, qPrintable(next.error));
         QCOMPARE(next.azon, 17LL);
-        QCOMPARE(counter(server, 17), 2);
+        QCOMPARE(impressionsOf(server, 17), 2);
     }
 };
 

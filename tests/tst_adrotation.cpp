@@ -14,32 +14,6 @@
 #include "reservoirdraw.h"
 #include "testsupport.h"
 
-namespace {
-
-struct Probe {
-    ProbeHost host;
-    ProbeParams params() const { return {QStringLiteral("127.0.0.1"), host.port(), 2000}; }
-};
-
-AdServerParams serverParams(const TestMariaDb& s, int timeoutS = 3) {
-    return {QStringLiteral("127.0.0.1"),
-            s.port(),
-            s.database(),
-            s.user(),
-            s.password(),
-            timeoutS,
-            timeoutS,
-            timeoutS};
-}
-
-int counter(TestMariaDb& s, int azon) {
-    return s
-        .value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = %1").arg(azon))
-        .toInt();
-}
-
-}  // namespace
-
 class TestAdRotation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -52,8 +26,8 @@ private Q_SLOTS:
             QVERIFY(server.exec(adContentSql(azon, QStringLiteral("Hirdetés %1").arg(azon))));
         QVERIFY(server.exec(adRowSql(1) + u';' + adRowSql(2, {{"HATRALEVOKLIKK", "0"}}) + u';' +
                             adRowSql(3) + u';' + adRowSql(4, {{"TIP", "2"}}) + u';' + adRowSql(5)));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server), probe.params());
         QMap<qlonglong, int> shown;
         int previousPick = 0;
         for (int i = 0; i < 60; ++i) {
@@ -70,7 +44,7 @@ private Q_SLOTS:
             ++shown[r.azon];
         }
         QCOMPARE(shown.size(), 3);
-        for (int azon : {1, 2, 3, 4, 5}) QCOMPARE(counter(server, azon), shown.value(azon));
+        for (int azon : {1, 2, 3, 4, 5}) QCOMPARE(impressionsOf(server, azon), shown.value(azon));
     }
 
     // With one or two eligible the same may come again; with three or more never the previous
@@ -172,8 +146,8 @@ private Q_SLOTS:
         for (const QString& kv : overrides.split(u','))
             o.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("Cím"), o)));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server), probe.params());
         const RotationResult r = rotation.rotate();
         QVERIFY2(r.shown, qPrintable(r.error));
         QCOMPARE(r.title, title);
@@ -192,7 +166,7 @@ private Q_SLOTS:
                 .value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
                                       "WHERE VARIABLE_NAME = 'CONNECTIONS'"))
                 .toLongLong();
-        AdServerRotation offline(serverParams(server),
+        AdServerRotation offline(adServerParams(server),
                                  {QStringLiteral("127.0.0.1"), closedPort(), 2000});
         const RotationResult r = offline.rotate();
         QVERIFY(!r.conn && !r.shown);
@@ -204,10 +178,10 @@ private Q_SLOTS:
                                       "WHERE VARIABLE_NAME = 'CONNECTIONS'"))
                 .toLongLong();
         QCOMPARE(connectionsAfter, connectionsBefore + 1);  // only the root connection asking
-        QCOMPARE(counter(server, 1), 0);
+        QCOMPARE(impressionsOf(server, 1), 0);
 
-        Probe probe;
-        AdServerRotation online(serverParams(server), probe.params());
+        LocalProbe probe;
+        AdServerRotation online(adServerParams(server), probe.params());
         QVERIFY(online.rotate().shown);
         QCOMPARE(online.link().probesMade(), 3);
         QVERIFY(online.link().checkAdServer());
@@ -221,8 +195,8 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server, 2), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server, 2), probe.params());
         QVERIFY(rotation.rotate().shown);
 
         auto recovers = [&](const char* what) {
@@ -285,10 +259,10 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server), probe.params());
         QVERIFY(rotation.rotate().shown);
-        QCOMPARE(counter(server, 1), 1);
+        QCOMPARE(impressionsOf(server, 1), 1);
 
         if (killed)
             server.kill();
@@ -299,7 +273,7 @@ private Q_SLOTS:
         QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
         QVERIFY(back.conn && back.shown);
         QCOMPARE(rotation.link().quietReconnects(), 1);
-        QCOMPARE(counter(server, 1), 2);
+        QCOMPARE(impressionsOf(server, 1), 2);
 
         // Away and not back: the quiet attempt fails, and the rotation says so.
         server.stop();
@@ -308,14 +282,14 @@ private Q_SLOTS:
         QVERIFY(!away.error.isEmpty() || !away.conn);
         QVERIFY(server.start());
         QVERIFY(rotation.rotate().shown);
-        QCOMPARE(counter(server, 1), 3);
+        QCOMPARE(impressionsOf(server, 1), 3);
     }
 
     // A listener that never answers: the connect time-out ends the attempt, conn stays false.
     void silentServer() {
         QTcpServer silent;  // accepts into its backlog, never greets
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        Probe probe;
+        LocalProbe probe;
         AdServerRotation rotation(
             {QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("x"),
              QStringLiteral("y"), QStringLiteral("z"), 1, 1, 1},
@@ -330,8 +304,8 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + QStringLiteral("; DROP TABLE tbl_Hdetes")));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server), probe.params());
         const RotationResult r = rotation.rotate();
         QVERIFY(!r.conn && !r.shown);
         QVERIFY(rotation.link().isConnected());
@@ -347,10 +321,10 @@ private Q_SLOTS:
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
         QVERIFY(server.exec(QStringLiteral("SET GLOBAL autocommit = 0")));
-        Probe probe;
+        LocalProbe probe;
         {
-            AdServerRotation first(serverParams(server, 3), probe.params());
-            AdServerRotation second(serverParams(server, 3), probe.params());
+            AdServerRotation first(adServerParams(server, 3), probe.params());
+            AdServerRotation second(adServerParams(server, 3), probe.params());
             for (int i = 0; i < 3; ++i) {
                 for (AdServerRotation* copy : {&first, &second}) {
                     QElapsedTimer took;
@@ -361,7 +335,7 @@ private Q_SLOTS:
                 }
             }
         }  // both disconnect: an open transaction would be rolled back here
-        QCOMPARE(counter(server, 1), 6);
+        QCOMPARE(impressionsOf(server, 1), 6);
     }
 
     // Only the named columns are read: a large extra column in the content table (a GEOMETRY
@@ -375,13 +349,13 @@ private Q_SLOTS:
             "ALTER TABLE tbl_Hdetes_sum ADD COLUMN MEGJEGYZES LONGTEXT NULL; "
             "UPDATE tbl_Hdetes SET KEP = REPEAT('x', 4000000); "
             "UPDATE tbl_Hdetes_sum SET MEGJEGYZES = REPEAT('y', 4000000)")));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server), probe.params());
         const long long before = rotation.link().bytesReceived();
         const RotationResult r = rotation.rotate();
         QVERIFY2(r.shown, qPrintable(r.error));
         QCOMPARE(r.title, QStringLiteral("Térkép"));
-        QCOMPARE(counter(server, 1), 1);
+        QCOMPARE(impressionsOf(server, 1), 1);
         // Neither 4 MB value crossed the wire.
         QVERIFY2(rotation.link().bytesReceived() - before < 100000,
                  qPrintable(QString::number(rotation.link().bytesReceived() - before)));
@@ -404,8 +378,8 @@ private Q_SLOTS:
             "1, 1, 1, 1, 1, 1, 1, 1, 100, 0 FROM seq_1_to_100000")));
         for (int azon : {17, 50000, 99999})
             QVERIFY(server.exec(adContentSql(azon, QStringLiteral("H%1").arg(azon))));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server, 30), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server, 30), probe.params());
         rotation.link().setServerNarrowing(narrowing);
         std::set<qlonglong> shown;
         for (int i = 0; i < 12; ++i) {
@@ -426,7 +400,7 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
-        Probe probe;
+        LocalProbe probe;
         bool failNext = true;
         const AdServerRotation::Uniform uniform = [&](int) -> int {
             if (failNext) {
@@ -435,7 +409,7 @@ private Q_SLOTS:
             }
             return 1;
         };
-        AdRotationThread rotator(serverParams(server), probe.params(), nullptr, nullptr, uniform);
+        AdRotationThread rotator(adServerParams(server), probe.params(), nullptr, nullptr, uniform);
         QList<RotationResult> results;
         QObject::connect(&rotator, &AdRotationThread::rotated,
                          [&](const RotationResult& r) { results << r; });
@@ -443,11 +417,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
         QVERIFY(!results[0].shown);
         QVERIFY(!results[0].error.isEmpty());
-        QCOMPARE(counter(server, 1), 0);
+        QCOMPARE(impressionsOf(server, 1), 0);
         rotator.request();
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 20000);
         QVERIFY2(results[1].shown, qPrintable(results[1].error));
-        QCOMPARE(counter(server, 1), 1);
+        QCOMPARE(impressionsOf(server, 1), 1);
     }
 
     // Once connected, a rotation is three round trips (the schedule; the content with the start
@@ -456,8 +430,8 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server), probe.params());
         QVERIFY(rotation.rotate().shown);
         const auto prepares = [&] {
             return server
@@ -473,7 +447,7 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i) QVERIFY(rotation.rotate().shown);
         QCOMPARE(rotation.link().roundTrips() - before, 30LL);
         QCOMPARE(prepares() - preparedBefore, reading);
-        QCOMPARE(counter(server, 1), 11);
+        QCOMPARE(impressionsOf(server, 1), 11);
     }
 
     // The answer to the update never comes (it outlasts the read time-out): the COMMIT was not
@@ -485,8 +459,8 @@ private Q_SLOTS:
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
         QVERIFY(server.exec(QStringLiteral(
             "CREATE TRIGGER lassu BEFORE UPDATE ON tbl_Hdetes_sum FOR EACH ROW DO SLEEP(4)")));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server, 1), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server, 1), probe.params());
         const RotationResult r = rotation.rotate();
         QVERIFY(r.conn);
         QVERIFY(!r.shown);
@@ -494,10 +468,10 @@ private Q_SLOTS:
         QVERIFY(!r.error.isEmpty());
         QThread::sleep(5);  // let the server finish the update and notice the closed connection
         QVERIFY(server.exec(QStringLiteral("DROP TRIGGER lassu")));
-        QCOMPARE(counter(server, 1), 0);
+        QCOMPARE(impressionsOf(server, 1), 0);
         const RotationResult next = rotation.rotate();
         QVERIFY2(next.shown, qPrintable(next.error));
-        QCOMPARE(counter(server, 1), 1);
+        QCOMPARE(impressionsOf(server, 1), 1);
     }
 
     // Texts of any length reach the strip cut to its limit with "…", links too long to be
@@ -519,8 +493,8 @@ private Q_SLOTS:
                           {"LINK", "CONCAT('https://a.example/', REPEAT('a', 3000))"}})));
         // A second content row for the same advertisement is never read.
         QVERIFY(server.exec(adContentSql(1, QStringLiteral("második"))));
-        Probe probe;
-        AdServerRotation rotation(serverParams(server, 10), probe.params());
+        LocalProbe probe;
+        AdServerRotation rotation(adServerParams(server, 10), probe.params());
         const long long before = rotation.link().bytesReceived();
         const RotationResult r = rotation.rotate();
         QVERIFY2(r.shown, qPrintable(r.error));
@@ -540,9 +514,9 @@ private Q_SLOTS:
         TestMariaDb server;
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(7) + u';' + adContentSql(7, QStringLiteral("Közös"))));
-        Probe probe;
+        LocalProbe probe;
         const ProbeParams probeParams = probe.params();
-        const AdServerParams params = serverParams(server, 10);
+        const AdServerParams params = adServerParams(server, 10);
         std::atomic<int> shown{0}, errors{0};
         std::vector<std::unique_ptr<QThread>> copies;
         for (int c = 0; c < 20; ++c) {
@@ -558,7 +532,7 @@ private Q_SLOTS:
         for (auto& t : copies) QVERIFY(t->wait(120000));
         QCOMPARE(errors.load(), 0);
         QCOMPARE(shown.load(), 1000);
-        QCOMPARE(counter(server, 7), 1000);
+        QCOMPARE(impressionsOf(server, 7), 1000);
     }
 };
 

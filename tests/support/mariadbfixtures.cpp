@@ -161,3 +161,14 @@ QString adContentSql(int azon, const QString& title, const QMap<QString, QString
     return QStringLiteral("INSERT INTO tbl_Hdetes (") + row(columns, defaults, overrides) +
            QStringLiteral(")");
 }
+
+AdServerParams adServerParams(const TestMariaDb& server, int timeoutS) {
+    return {QStringLiteral("127.0.0.1"), server.port(), server.database(), server.user(),
+            server.password(),           timeoutS,      timeoutS,          timeoutS};
+}
+
+int impressionsOf(TestMariaDb& server, int azon) {
+    return server
+        .value(QStringLiteral("SELECT MEGJELENITVE FROM tbl_Hdetes_sum WHERE AZON = %1").arg(azon))
+        .toInt();
+}

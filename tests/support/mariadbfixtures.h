@@ -6,6 +6,9 @@
 #include <QVariant>
 #include <memory>
 
+#include "adserverlink.h"
+#include "loopback.h"
+
 // A private MariaDB server (scripts/test-mariadb) with the advertisement tables and the
 // program's restricted account, on 127.0.0.1 and a free port, for one test.
 class TestMariaDb {
@@ -44,3 +47,14 @@ private:
 // left; each key in `overrides` replaces a column's SQL literal ("NULL", "'2017-11-04'", "0").
 QString adRowSql(int azon, const QMap<QString, QString>& overrides = {});
 QString adContentSql(int azon, const QString& title, const QMap<QString, QString>& overrides = {});
+
+// The test server as the program's link sees it, with every time-out set to timeoutS.
+AdServerParams adServerParams(const TestMariaDb& server, int timeoutS = 3);
+// How many impressions the server has counted for advertisement azon.
+int impressionsOf(TestMariaDb& server, int azon);
+
+// A loopback host that answers the Internet probe.
+struct LocalProbe {
+    ProbeHost host;
+    ProbeParams params() const { return {QStringLiteral("127.0.0.1"), host.port(), 2000}; }
+};
