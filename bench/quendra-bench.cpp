@@ -13,7 +13,8 @@
 //   quendra-bench memory DB                          one process per lexicon; prints
 //                                                    "rss-startup KB rss-end KB"
 //   quendra-bench responsive MODE SECONDS [CONFIG]   MODE: idle | probe-blackhole |
-//                                                    server-silent | server-sigstop
+//                                                    server-silent | server-sigstop |
+//                                                    any other name: the server in CONFIG
 //   quendra-bench rotation CONFIG ROTATIONS [whole]  time, memory and traffic of rotations
 // clang-format on
 #include <arpa/inet.h>
