@@ -140,7 +140,7 @@ heading hit-first
 xdotool key ctrl+End Return
 e2e_wait_window "^ Találat:$" 10 >/dev/null || e2e_fail "Enter on the last hit"
 xdotool key Escape
-e2e_wait_gone "^ Találat:$" 10
+e2e_wait_gone "^ Találat:$" 10 || e2e_fail "Escape did not close the viewer of the last hit"
 # The reset button, by mouse, after scrolling the hits down.
 xdotool key ctrl+Next
 sleep 0.3
