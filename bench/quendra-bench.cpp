@@ -590,8 +590,9 @@ int responsive(const QString& mode, int seconds, const QString& config) {
         ::kill(pid_t(pidFile.readAll().trimmed().toLongLong()), SIGSTOP);
     }
 
-    // A rotation that loses its connection ends in the error box; answer it as a user would, so
-    // the run goes on (the box's own event loop keeps the timer below running meanwhile).
+    // An advertisement error opens no box; one that appears anyway is counted (the row shows it)
+    // and answered as a user would, so the run goes on (the box's own event loop keeps the
+    // timer below running meanwhile).
     int boxes = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {

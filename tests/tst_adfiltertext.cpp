@@ -160,6 +160,15 @@ private Q_SLOTS:
         const auto sunday =
             ScheduleRule(kSaturday.addDays(1)).serverPart([](const QString&) { return kLong; });
         QCOMPARE(sunday.values, QVariantList({qlonglong(1), qlonglong(7)}));
+        // Every day of the week has its branch, Sunday (7) included.
+        for (int day = 1; day <= 7; ++day) {
+            const QByteArray branch = QStringLiteral("WHEN %1 THEN %2 <> 0")
+                                          .arg(day)
+                                          .arg(ScheduleRule::weekdayColumn(day))
+                                          .toLatin1();
+            QVERIFY2(sunday.clause.contains(branch), branch.constData());
+        }
+        QVERIFY(sunday.clause.contains("WHEN 7 THEN VASARNAP <> 0"));
         const auto none = rule.serverPart([](const QString&) { return -1; });
         QVERIFY(none.clause.isEmpty());
         QVERIFY(none.values.isEmpty());
