@@ -109,6 +109,26 @@ private Q_SLOTS:
         QTest::newRow("forgiving, hits") << QStringLiteral("  KOZEPKORI ") << true;
         QTest::newRow("forgiving, none") << QStringLiteral("qqqxqqq") << true;
     }
+    // A search from the command line (a first start with a text, or one a second start hands
+    // over) opens the window on its hits, in the mode asked for, before the window is shown.
+    void commandLineSearch() {
+        WorkDir wd;
+        TForm1 form(offlineSettings());
+        QVERIFY(form.start());
+        const QString text = QStringLiteral("KÖZÉPKORI");
+        for (const bool forgiving : {true, false}) {
+            form.searchFor(text, forgiving);
+            form.show();
+            const int hits = expectedHits(text, forgiving);
+            QCOMPARE(ui(form).Edit1->text(), text);
+            QCOMPARE(modeBox(form)->isChecked(), forgiving);
+            QCOMPARE(ui(form).PageControl1->currentIndex(), 0);
+            QCOMPARE(ui(form).Label12->text(), QString::number(hits));
+            QCOMPARE(ui(form).DBGrid1->model()->rowCount(), hits);
+        }
+        QVERIFY(expectedHits(text, true) > expectedHits(text, false));
+    }
+
     void resultLine() {
         QFETCH(QString, text);
         QFETCH(bool, forgiving);

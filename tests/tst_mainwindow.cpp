@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include "adstrip.h"
+#include "commandline.h"
 #include "errorbox.h"
 #include "lexiconmodel.h"
 #include "testsupport.h"
@@ -100,6 +102,15 @@ private Q_SLOTS:
         QVERIFY(title);
         QVERIFY(title->isVisible());
         QCOMPARE(title->text(), QStringLiteral("Quendra"));
+        // The version stands on the About page, the same as --version prints.
+        auto* version = qobject_cast<QLabel*>(control(form, QStringLiteral("Version")));
+        QVERIFY(version);
+        QVERIFY(version->isVisible());
+        QCOMPARE(version->text(), QStringLiteral("Változat: ") + CommandLine::version());
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                     .match(CommandLine::version())
+                     .hasMatch(),
+                 qPrintable(CommandLine::version()));
     }
 
     void menuSwitchesPages() {
