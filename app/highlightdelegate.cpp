@@ -88,10 +88,8 @@ QString HighlightDelegate::fitted(const QModelIndex& index, const QStyleOptionVi
         hit->text == opt.text)
         return hit->fitted;
     if (m_fitted.size() > 4096) m_fitted.clear();
-    Fitted f{opt.text, opt.font, width,
-             opt.fontMetrics.horizontalAdvance(opt.text) > width
-                 ? opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, width)
-                 : opt.text};
+    // elidedText measures the text once and hands it back whole when it fits.
+    Fitted f{opt.text, opt.font, width, opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, width)};
     return m_fitted.insert(key, f)->fitted;
 }
 
