@@ -78,11 +78,9 @@ class TestForgivingWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void checkBoxStartsUncheckedWithItsHint() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QCheckBox* box = modeBox(form);
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Ékezet és kis/nagybetű nélkül"));
@@ -132,11 +130,9 @@ private Q_SLOTS:
     void resultLine() {
         QFETCH(QString, text);
         QFETCH(bool, forgiving);
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         search(form, text, forgiving);
         const int hits = expectedHits(text, forgiving);
         const int forgivingHits = expectedHits(text, true);
@@ -176,11 +172,9 @@ private Q_SLOTS:
     }
     void offerRunsTheForgivingSearch() {
         QFETCH(QString, how);
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         search(form, QStringLiteral("kozepkori"), false);
         QVERIFY(offer(form)->isVisible());
         if (how == "click")
@@ -206,11 +200,9 @@ private Q_SLOTS:
     void gridMarksTheMatchedParts() {
         QFETCH(QString, text);
         QFETCH(bool, forgiving);
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTableView* grid = ui(form).DBGrid1;
         QCOMPARE(highlightPixels(grid->viewport()), 0);
         search(form, text, forgiving);

@@ -96,11 +96,9 @@ private Q_SLOTS:
         QFETCH(QPoint, expected);
         QFETCH(Focus, focus);
         QFETCH(int, page);
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTableView* grid = ui(form).DBGrid1;
         const int last = grid->model()->rowCount() - 1;
         grid->setFocus();
@@ -125,11 +123,9 @@ private Q_SLOTS:
     }
 
     void pageKeysMoveByAScreen() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTableView* grid = ui(form).DBGrid1;
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_PageDown);
@@ -149,11 +145,9 @@ private Q_SLOTS:
     }
     void enterOpensTheViewerAndEscapeClosesIt() {
         QFETCH(int, key);
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTableView* grid = ui(form).DBGrid1;
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(7, 1));
@@ -171,11 +165,9 @@ private Q_SLOTS:
 
     // After "Nincs találat" the grid is empty: Enter and a double click open nothing.
     void anEmptyGridOpensNothing() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         ui(form).Edit1->setText(QStringLiteral("qqzzxx nincs ilyen"));
         QTest::mouseClick(ui(form).BitBtn1, Qt::LeftButton);
         QTableView* grid = ui(form).DBGrid1;
@@ -209,11 +201,9 @@ private Q_SLOTS:
         QFETCH(Qt::KeyboardModifiers, openerMods);
         QFETCH(int, item);
         QFETCH(int, page);
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QApplication::setActiveWindow(&form);
         ui(form).PageControl1->setCurrentIndex(page == 0 ? 1 : 0);
         QMenu* menu = ui(form).Lehetsgek1;
@@ -226,11 +216,9 @@ private Q_SLOTS:
     }
 
     void menuExitAsksFirst() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QApplication::setActiveWindow(&form);
         SeenBox box;
         answerNextBox(&box, QMessageBox::No);

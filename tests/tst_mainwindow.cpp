@@ -195,11 +195,9 @@ private Q_SLOTS:
     // to whichever column the last one was scrolled; a meaning cell made current does not scroll
     // the grid sideways, so the rows never turn blank and their terms stay in view.
     void newListStartsAtTheTop() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTableView* grid = ui(form).DBGrid1;
         const int total = grid->model()->rowCount();
         for (int r : {total - 1, total / 2}) {
@@ -224,11 +222,9 @@ private Q_SLOTS:
 
     // Hints reach panel 0 as their long part; menu items give theirs, closing the menu clears it.
     void hints() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTest::mouseMove(ui(form).DBGrid1->viewport(), QPoint(40, 40));
         QTRY_COMPARE(panelText(form, 0),
                      QStringLiteral("Dupla klikk: aktuális tétel megtekintése."));

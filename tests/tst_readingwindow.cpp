@@ -52,11 +52,9 @@ private Q_SLOTS:
     // A click on a meaning cell does not scroll the grid sideways; scrolled sideways by hand, the
     // terms stay in view in the frozen column, lined up with their rows.
     void theTermsStayInView() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTableView* grid = ui(form).DBGrid1;
         const QRect meaning = grid->visualRect(grid->model()->index(3, 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, meaning.center());
@@ -85,11 +83,9 @@ private Q_SLOTS:
     }
 
     void theWindowGrowsAndShrinks() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         // At first exactly the drawn size.
         QCOMPARE(form.centralWidget()->size() + QSize(0, 19), QSize(702, 663));
         QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -116,11 +112,9 @@ private Q_SLOTS:
 
     void theSizeIsRememberedForTheUser() {
         {
-            WorkDir wd;
-            TForm1 form(offlineSettings());
-            QVERIFY(form.start());
-            form.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            ShownWindow window;
+            QVERIFY(window.ready());
+            TForm1& form = window.form;
             form.resize(760, 520);
             QTRY_COMPARE(form.size(), QSize(760, 520));
         }
@@ -144,11 +138,9 @@ private Q_SLOTS:
     }
 
     void zoomGrowsTheTextAndTheRows() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTableView* grid = ui(form).DBGrid1;
         grid->setFocus();
         const int font0 = grid->font().pixelSize();
@@ -184,11 +176,9 @@ private Q_SLOTS:
     }
 
     void copyTakesWholeEntries() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QTableView* grid = ui(form).DBGrid1;
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(4, 1));
@@ -234,11 +224,9 @@ private Q_SLOTS:
     void pastedBreaksAreDropped() {
         QFETCH(QString, pasted);
         QFETCH(QString, kept);
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         ui(form).Edit1->setFocus();
         QApplication::clipboard()->setText(pasted);
         QTest::keyClick(ui(form).Edit1, Qt::Key_V, Qt::ControlModifier);
@@ -248,11 +236,9 @@ private Q_SLOTS:
 
     // Back in the search box by key or menu, typing replaces the old text.
     void comingBackSelectsTheOldText() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         QApplication::setActiveWindow(&form);
         QLineEdit* box = ui(form).Edit1;
         box->setFocus();
@@ -281,11 +267,9 @@ private Q_SLOTS:
 
     // The offer stands also when the forgiving search finds more than the written one.
     void theOfferStandsWhenForgivingFindsMore() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         auto* tick = qobject_cast<QCheckBox*>(widget(form, "CheckBox1"));
         tick->setChecked(true);
         ui(form).Edit1->setText(QStringLiteral("ÉLET"));

@@ -103,11 +103,9 @@ private Q_SLOTS:
 
     // A double click shows the highlighted row of the search result; the viewer is modal.
     void viewerShowsTheHighlightedRow() {
-        WorkDir wd;
-        TForm1 form(offlineSettings());
-        QVERIFY(form.start());
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ShownWindow window;
+        QVERIFY(window.ready());
+        TForm1& form = window.form;
         ui(form).Edit1->setText(QStringLiteral("szerint"));
         QTest::mouseClick(ui(form).BitBtn1, Qt::LeftButton);
         QVERIFY(ui(form).DBGrid1->model()->rowCount() > 3);

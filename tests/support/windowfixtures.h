@@ -13,9 +13,14 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+#include "corefixtures.h"
+#include "settings.h"
+#include "tform1.h"
 
 // The main window's controls, found by their object names as the window declares them.
 // A name that is missing stops the test run.
@@ -80,3 +85,15 @@ void answerNextBox(SeenBox* seen, QMessageBox::StandardButton press,
 // The built-in settings with the advertisement server and the probe moved to a loopback port where
 // nothing listens: a window under test never reaches an outside host.
 struct Settings offlineSettings();
+
+// The main window as a user meets it: started offline in a working directory of its own, then
+// shown and exposed. Ask ready() before using the form.
+struct ShownWindow {
+    WorkDir wd;
+    TForm1 form{offlineSettings()};
+    bool ready() {
+        if (!form.start()) return false;
+        form.show();
+        return QTest::qWaitForWindowExposed(&form);
+    }
+};
