@@ -14,11 +14,6 @@ AdStrip::AdStrip(QWidget* parent) : QGroupBox(parent), m_ui(std::make_unique<Ui:
     m_ui->Label14->setFont(Fonts::msSansSerif(11));
     m_ui->Label17->setFont(Fonts::msSansSerif(11, Fonts::Underline));
     m_ui->ServerNote->setFont(Fonts::msSansSerif(11));
-    // Right-aligned in the frame, as wide as its text in the font found here.
-    QLabel* note = m_ui->ServerNote;
-    const int width = note->fontMetrics().horizontalAdvance(note->text()) + 4;
-    const int right = note->geometry().right();
-    note->setGeometry(right - width + 1, note->y(), width, note->height());
     QPalette grey = m_ui->ServerNote->palette();
     grey.setColor(QPalette::WindowText, Qt::darkGray);
     m_ui->ServerNote->setPalette(grey);
@@ -62,6 +57,15 @@ QString AdStrip::link() const {
 }
 
 void AdStrip::showServerTrouble(const QString& reason) {
+    if (!m_notePlaced) {
+        // Right-aligned in the frame, as wide as its text in the font found here. Measured only
+        // when first needed: the measuring costs start-up time, and most starts never show it.
+        QLabel* note = m_ui->ServerNote;
+        const int width = note->fontMetrics().horizontalAdvance(note->text()) + 4;
+        const int right = note->geometry().right();
+        note->setGeometry(right - width + 1, note->y(), width, note->height());
+        m_notePlaced = true;
+    }
     // The reason comes from the server: shown as the text it is, never as markup.
     m_ui->ServerNote->setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
                                      .arg(ErrorBox::clip(reason).toHtmlEscaped()));

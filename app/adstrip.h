@@ -56,4 +56,5 @@ private:
 
     std::unique_ptr<Ui::AdStrip> m_ui;
     bool m_house = false;
+    bool m_notePlaced = false;
 };

@@ -7,12 +7,10 @@
 #include <QTableView>
 
 GridInput::GridInput(QTableView* grid) : QObject(grid), m_grid(grid) {
-    // A header's mouse events arrive at its viewport, not at the header itself; so do those of
-    // any view laid over the grid (the frozen term column).
+    // A header's mouse events arrive at its viewport, not at the header itself. A view laid over
+    // the grid (the frozen term column) hands its double clicks to the grid's viewport.
     QList<QWidget*> watched{grid, grid->viewport(), grid->horizontalHeader()->viewport(),
                             grid->verticalHeader()->viewport()};
-    for (QAbstractItemView* inner : grid->findChildren<QAbstractItemView*>())
-        watched << inner->viewport();
     if (auto* corner = grid->findChild<QAbstractButton*>()) watched << corner;
     for (QWidget* w : watched) w->installEventFilter(this);
 }

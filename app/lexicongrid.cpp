@@ -18,31 +18,41 @@ QFont scaled(const QFont& base, int percent) {
 
 }  // namespace
 
-LexiconGrid::LexiconGrid(QWidget* parent) : QTableView(parent), m_terms(new QTableView(this)) {
-    m_terms->setObjectName(QStringLiteral("DBGrid1Terms"));
-    m_terms->setFocusPolicy(Qt::NoFocus);
-    m_terms->verticalHeader()->hide();
-    m_terms->setFrameStyle(QFrame::NoFrame);
-    m_terms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_terms->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_terms->setEditTriggers(NoEditTriggers);
-    m_terms->horizontalHeader()->setSectionsClickable(false);
-    m_terms->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_terms->hide();
-    m_terms->viewport()->installEventFilter(this);
-    viewport()->stackUnder(m_terms);
-    // One vertical position for both.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_terms->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_terms->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
-            &QScrollBar::setValue);
+LexiconGrid::LexiconGrid(QWidget* parent) : QTableView(parent) {
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &LexiconGrid::placeTermColumn);
+}
+
+// Made when the grid is first scrolled sideways: most readers never do, and a second view over
+// thousands of rows is not free at start-up.
+QTableView* LexiconGrid::makeTermColumn() {
+    auto* terms = new QTableView(this);
+    terms->setObjectName(QStringLiteral("DBGrid1Terms"));
+    terms->setFocusPolicy(Qt::NoFocus);
+    terms->verticalHeader()->hide();
+    terms->setFrameStyle(QFrame::NoFrame);
+    terms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    terms->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    terms->setEditTriggers(NoEditTriggers);
+    terms->horizontalHeader()->setSectionsClickable(false);
+    terms->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    terms->viewport()->installEventFilter(this);
+    terms->setModel(model());
+    terms->setSelectionModel(selectionModel());
+    viewport()->stackUnder(terms);
+    // One vertical position for both.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, terms->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(terms->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+    return terms;
 }
 
 void LexiconGrid::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
-    m_terms->setModel(model);
-    m_terms->setSelectionModel(selectionModel());
+    if (m_terms) {
+        m_terms->setModel(model);
+        m_terms->setSelectionModel(selectionModel());
+    }
     placeTermColumn();
 }
 
@@ -86,9 +96,10 @@ void LexiconGrid::placeTermColumn() {
     if (!model()) return;
     const bool sideways = horizontalScrollBar()->value() != 0;
     if (!sideways) {
-        m_terms->hide();
+        if (m_terms) m_terms->hide();
         return;
     }
+    if (!m_terms) m_terms = makeTermColumn();
     for (int c = 1; c < model()->columnCount(); ++c) m_terms->setColumnHidden(c, true);
     if (m_terms->itemDelegate() != itemDelegate()) m_terms->setItemDelegate(itemDelegate());
     m_terms->setFont(font());
@@ -110,14 +121,21 @@ void LexiconGrid::placeTermColumn() {
     m_terms->show();
 }
 
-// A click on the frozen column is a click on the grid: the keys stay with the grid.
+// A click on the frozen column is a click on the grid: the keys stay with the grid, and a double
+// click or the wheel (zoom included) does there what it does over the grid.
 bool LexiconGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_terms->viewport() && event->type() == QEvent::MouseButtonPress)
-        setFocus(Qt::MouseFocusReason);
-    if (watched == m_terms->viewport() && event->type() == QEvent::Wheel) {
-        // The wheel over the frozen column scrolls the grid.
-        QCoreApplication::sendEvent(viewport(), event);
-        return true;
+    if (m_terms && watched == m_terms->viewport()) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                setFocus(Qt::MouseFocusReason);
+                break;
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+                QCoreApplication::sendEvent(viewport(), event);
+                return true;
+            default:
+                break;
+        }
     }
     return QTableView::eventFilter(watched, event);
 }

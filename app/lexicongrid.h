@@ -18,8 +18,6 @@ public:
     // The text at percent of its designed size; rows and the term column grow with it.
     void setZoom(int percent);
     int zoom() const { return m_zoom; }
-    // The view over the term column; shown only while the grid is scrolled sideways.
-    QTableView* termColumn() const { return m_terms; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,7 +28,8 @@ protected:
 private:
     void keepColumnAtLeft();
     void placeTermColumn();
-    QTableView* m_terms;
+    QTableView* makeTermColumn();
+    QTableView* m_terms = nullptr;
     int m_zoom = 100;
     // The look as the form set it, the base of every zoom.
     QFont m_baseFont;

@@ -57,7 +57,7 @@ TForm1::TForm1(const Settings& settings, const QString& lexiconImage, QWidget* p
     m_fit = new WindowFit(this, m_ui->GroupBox1, m_ui->PageControl1, m_ui->TabSheet2,
                           menuBar()->sizeHint().height() + kClientHeight);
     m_zoom = new TextZoom(this);
-    m_zoom->attach(this, {m_ui->DBGrid1->viewport(), m_ui->DBGrid1->termColumn()->viewport()});
+    m_zoom->attach(this, {m_ui->DBGrid1->viewport()});
     m_ui->DBGrid1->setZoom(m_zoom->percent());
     connect(m_zoom, &TextZoom::changed, m_ui->DBGrid1, &LexiconGrid::setZoom);
     new SearchBoxEditing(m_ui->Edit1);

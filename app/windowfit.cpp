@@ -19,6 +19,8 @@ constexpr int kFrameAllowance = 40;
 constexpr double kDensest = 0.2;
 // Room kept under the search page's lowest control.
 constexpr int kSheetMargin = 8;
+// A drag resizes the window many times a second; the file is written once it has come to rest.
+constexpr int kRestMs = 1000;
 
 // The controls of a page from top to bottom.
 QList<QWidget*> drawnOrder(const QHash<QWidget*, QRect>& drawn) {
@@ -70,6 +72,14 @@ WindowFit::WindowFit(QMainWindow* window, QWidget* strip, QWidget* pages, QWidge
     m_client->installEventFilter(this);
     m_sheet->installEventFilter(this);
     m_window->installEventFilter(this);
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(kRestMs);
+    connect(&m_rest, &QTimer::timeout, this, &WindowFit::save);
+}
+
+// Whatever is still waiting to be written is written when the window goes.
+WindowFit::~WindowFit() {
+    if (m_rest.isActive()) save();
 }
 
 void WindowFit::placeFirst(const QRect& screenArea) {
@@ -91,6 +101,7 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && m_placed &&
         (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange))
         remember();
+    if (watched == m_window && event->type() == QEvent::Close && m_rest.isActive()) save();
     return QObject::eventFilter(watched, event);
 }
 
@@ -121,9 +132,19 @@ void WindowFit::closeUpSheet() {
 }
 
 void WindowFit::remember() {
+    m_maximised = m_window->isMaximized();
+    if (!m_maximised && !m_window->isMinimized() && !m_window->isFullScreen())
+        m_size = m_window->size();
+    m_rest.start();
+}
+
+// Only what differs from what the next start would read is written: a start at the size last
+// used (or, the first time, at the drawn size) writes nothing.
+void WindowFit::save() {
+    m_rest.stop();
     const auto place = UserPlace::open();
-    const bool maximised = m_window->isMaximized();
-    place->setValue(kMaximised, maximised);
-    if (!maximised && !m_window->isMinimized() && !m_window->isFullScreen())
-        place->setValue(kSize, m_window->size());
+    if (place->value(kMaximised, false).toBool() != m_maximised)
+        place->setValue(kMaximised, m_maximised);
+    if (m_size.isValid() && place->value(kSize, m_drawn).toSize() != m_size)
+        place->setValue(kSize, m_size);
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -11,6 +13,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "exitquestion.h"
 #include "testsupport.h"
@@ -60,11 +63,12 @@ private Q_SLOTS:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, meaning.center());
         QCOMPARE(grid->currentIndex(), grid->model()->index(3, 1));
         QCOMPARE(grid->horizontalScrollBar()->value(), 0);
-        auto* terms = qobject_cast<QTableView*>(widget(form, "DBGrid1Terms"));
-        QVERIFY(terms);
-        QVERIFY(!terms->isVisible());
+        // No frozen column in sight while the terms are.
+        auto* terms = form.findChild<QTableView*>(QStringLiteral("DBGrid1Terms"));
+        QVERIFY(!terms || !terms->isVisible());
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
         QVERIFY(grid->horizontalScrollBar()->value() > 0);
+        terms = qobject_cast<QTableView*>(widget(form, "DBGrid1Terms"));
         QVERIFY(terms->isVisible());
         QCOMPARE(terms->mapTo(grid, QPoint(0, 0)).x(),
                  grid->viewport()->mapTo(grid, QPoint(0, 0)).x());
@@ -80,6 +84,20 @@ private Q_SLOTS:
         QTest::mouseDClick(terms->viewport(), Qt::LeftButton, {},
                            terms->visualRect(terms->model()->index(row, 0)).center());
         QVERIFY(viewed);
+        // The wheel over the frozen column scrolls the grid, and with Ctrl zooms it.
+        const auto wheelOverTerms = [terms](Qt::KeyboardModifiers mods) {
+            const QPointF at(10, 40);
+            QWheelEvent wheel(at, terms->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, mods, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(terms->viewport(), &wheel);
+        };
+        const int top = grid->verticalScrollBar()->value();
+        wheelOverTerms(Qt::NoModifier);
+        QVERIFY(grid->verticalScrollBar()->value() > top);
+        QCOMPARE(terms->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+        const int font0 = grid->font().pixelSize();
+        wheelOverTerms(Qt::ControlModifier);
+        QVERIFY(grid->font().pixelSize() < font0);
     }
 
     void theWindowGrowsAndShrinks() {
@@ -115,8 +133,10 @@ private Q_SLOTS:
             ShownWindow window;
             QVERIFY(window.ready());
             TForm1& form = window.form;
-            form.resize(760, 520);
+            // A drag sends many sizes: none is written while the window is still moving.
+            for (int w = 720; w <= 760; w += 4) form.resize(w, 520);
             QTRY_COMPARE(form.size(), QSize(760, 520));
+            QVERIFY(!QFile::exists(userFile()));
         }
         QVERIFY(QFile::exists(userFile()));
         QSettings place(userFile(), QSettings::IniFormat);
@@ -135,6 +155,36 @@ private Q_SLOTS:
         QSettings again(userFile(), QSettings::IniFormat);
         QCOMPARE(again.value(QStringLiteral("window/maximised")).toBool(), true);
         QCOMPARE(again.value(QStringLiteral("window/size")).toSize(), QSize(760, 520));
+    }
+
+    // A start that changes nothing the user would see writes nothing: not at start-up, not when
+    // the window comes to rest, not at the end.
+    void anUnchangedWindowWritesNothing() {
+        {
+            QSettings place(userFile(), QSettings::IniFormat);
+            place.setValue(QStringLiteral("window/size"), QSize(760, 520));
+        }
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+        {
+            QFile file(userFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        {
+            ShownWindow window;
+            QVERIFY(window.ready());
+            QCOMPARE(window.form.size(), QSize(760, 520));
+            QTest::qWait(1500);
+        }
+        QCOMPARE(QFileInfo(userFile()).lastModified().toUTC(), old);
+        // The first start of all, at the drawn size, writes no file either.
+        QVERIFY(QFile::remove(userFile()));
+        {
+            ShownWindow window;
+            QVERIFY(window.ready());
+            QTest::qWait(1500);
+        }
+        QVERIFY(!QFile::exists(userFile()));
     }
 
     void zoomGrowsTheTextAndTheRows() {
