@@ -42,8 +42,6 @@ Q_DECLARE_METATYPE(Focus)
 class TestGridKeys : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
     void keys_data() {
         QTest::addColumn<QPoint>("start");  // (column, row) made current first; row -1: the last
         QTest::addColumn<int>("key");

@@ -49,7 +49,6 @@ QWidget* widget(const QObject& root, const char* name) {
 class TestReadingWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() { QFile::remove(userFile()); }
 
     // A click on a meaning cell does not scroll the grid sideways; scrolled sideways by hand, the

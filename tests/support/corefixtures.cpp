@@ -34,6 +34,20 @@ WorkDir::~WorkDir() {
     QDir::setCurrent(m_old);
 }
 
+PrivateUserConfig::PrivateUserConfig()
+    : m_dir(std::make_unique<QTemporaryDir>()),
+      m_old(qgetenv("XDG_CONFIG_HOME")),
+      m_had(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
+}
+
+PrivateUserConfig::~PrivateUserConfig() {
+    if (m_had)
+        qputenv("XDG_CONFIG_HOME", m_old);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
 QString WorkDir::path() const {
     return m_dir->path();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 // Fixtures that need Qt Core only: a working directory, the shipped source, a LIKE reference.
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -20,6 +21,20 @@ public:
 private:
     std::unique_ptr<class QTemporaryDir> m_dir;
     QString m_old;
+};
+
+// What the program remembers for the user (window size, zoom) kept in a directory of this test
+// process's own while it lives: tests that run side by side, or by hand, neither share nor touch
+// the developer's own file.
+class PrivateUserConfig {
+public:
+    PrivateUserConfig();
+    ~PrivateUserConfig();
+
+private:
+    std::unique_ptr<class QTemporaryDir> m_dir;
+    QByteArray m_old;
+    bool m_had;
 };
 
 // The shipped lexicon's source lines, as (term, meaning).

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "corefixtures.h"
 #include "settings.h"
 
 namespace {
@@ -16,6 +17,11 @@ T* named(const QObject& root, const char* name) {
     if (!found) qFatal("no control named %s", name);
     return found;
 }
+
+// Every test program that makes a window remembers its user's window size and zoom in a
+// directory of its own, made afresh each run: tests running side by side share nothing, and a
+// developer's own remembered zoom can change no pixel a test counts.
+const PrivateUserConfig userConfig;
 
 }  // namespace
 
