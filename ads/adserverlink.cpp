@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "mariadbconnection.h"
 #include "mariadbstatement.h"
@@ -38,6 +39,19 @@ QByteArray contentColumns() {
            ") AS LINK, AMEGJELEN, BMEGJELEN, CMEGJELEN FROM tbl_Hdetes";
 }
 
+// Runs `f` when the scope ends, however it ends.
+template <typename F>
+class AtExit {
+public:
+    explicit AtExit(F f) : m_f(std::move(f)) {}
+    ~AtExit() { m_f(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+private:
+    F m_f;
+};
+
 }  // namespace
 
 AdServerLink::AdServerLink(AdServerParams server, ProbeParams probe)
@@ -46,6 +60,9 @@ AdServerLink::AdServerLink(AdServerParams server, ProbeParams probe)
       m_connection(std::make_unique<MariaDbConnection>()) {}
 
 AdServerLink::~AdServerLink() {
+    // Everything the connection moved was reported when the last call ended; the meter may
+    // already be gone.
+    m_meter = &m_nobody;
     close();
 }
 
@@ -58,6 +75,7 @@ bool AdServerLink::encrypted() const {
 }
 
 bool AdServerLink::checkAdServer() {
+    const AtExit settle([this] { reportTraffic(); });
     bool ready = checkInternet() && isConnected() && scheduleOpen() && m_contentOpen;
     if (!ready && checkInternet()) {
         if (isConnected() || connect()) {
@@ -71,7 +89,7 @@ bool AdServerLink::checkAdServer() {
 
 bool AdServerLink::connect() {
     close();
-    ++m_connects;
+    m_meter->connectMade();
     m_gone = false;
     if (m_connection->open(m_params)) {
         m_connectError.clear();
@@ -107,7 +125,7 @@ bool AdServerLink::openSchedule() {
     // The first statement tells the columns' server types, which decide the server part of the
     // rule; its clause depends on nothing else, so the statement serves every later moment.
     auto plain = std::make_unique<MariaDbStatement>(m_connection->handle());
-    ++m_roundTrips;
+    m_meter->roundTrip();
     if (!plain->prepare(QByteArray(kScheduleColumns) + kScheduleOrder)) {
         dropIfGone(plain->errorCode());
         return false;
@@ -116,7 +134,8 @@ bool AdServerLink::openSchedule() {
     const QSqlRecord& columns = plain->columns();
     for (int i = 0; i < columns.count(); ++i)
         types.insert(columns.fieldName(i).toUpper(), plain->columnType(i));
-    const bool narrowing = m_narrowing;
+    // Types all unknown leave the rule no clause: every row comes, and the client judges.
+    const bool narrowing = !m_meter->wholeSchedule();
     auto columnType = [types, narrowing](const QString& name) {
         return narrowing ? types.value(name.toUpper(), -1) : -1;
     };
@@ -126,7 +145,7 @@ bool AdServerLink::openSchedule() {
     } else {
         plain.reset();
         auto narrowed = std::make_unique<MariaDbStatement>(m_connection->handle());
-        ++m_roundTrips;
+        m_meter->roundTrip();
         if (!narrowed->prepare(QByteArray(kScheduleColumns) + clause + kScheduleOrder)) {
             dropIfGone(narrowed->errorCode());
             return false;
@@ -140,7 +159,7 @@ bool AdServerLink::openSchedule() {
 bool AdServerLink::openContent() {
     // Checks that the table and its columns are there; the reads themselves go with the count.
     MariaDbStatement probe(m_connection->handle());
-    ++m_roundTrips;
+    m_meter->roundTrip();
     m_contentOpen = probe.prepare(contentColumns() + " WHERE AZON = ? LIMIT 1");
     if (!m_contentOpen) dropIfGone(probe.errorCode());
     return m_contentOpen;
@@ -150,8 +169,12 @@ void AdServerLink::readSchedule(const ScheduleRule& rule,
                                 const std::function<void(const QSqlRecord&)>& passing) {
     if (!m_schedule || !isConnected())
         throw AdServerError(QStringLiteral("tbl_Hdetes_sum: not open"));
-    m_rowsRead = 0;
-    ++m_roundTrips;
+    long long rowsRead = 0;
+    const AtExit settle([&] {
+        m_meter->scheduleRowsRead(rowsRead);
+        reportTraffic();
+    });
+    m_meter->roundTrip();
     if (!m_schedule->execute(rule.serverPart(m_columnType).values)) {
         unsigned code = m_schedule->errorCode();
         QString text = m_schedule->errorText();
@@ -163,8 +186,8 @@ void AdServerLink::readSchedule(const ScheduleRule& rule,
         if (!connectionLost(code)) fail(code, text, "tbl_Hdetes_sum");
         if (!reopen())
             fail(code, m_connectError.isEmpty() ? text : m_connectError, "tbl_Hdetes_sum");
-        ++m_reconnects;
-        ++m_roundTrips;
+        m_meter->quietReconnect();
+        m_meter->roundTrip();
         if (!m_schedule->execute(rule.serverPart(m_columnType).values)) {
             code = m_schedule->errorCode();
             text = m_schedule->errorText();
@@ -175,7 +198,7 @@ void AdServerLink::readSchedule(const ScheduleRule& rule,
     QSqlRecord row;
     try {
         while (m_schedule->fetch(row)) {
-            ++m_rowsRead;
+            ++rowsRead;
             if (rule.passes(row)) passing(row);
         }
     } catch (...) {
@@ -201,6 +224,7 @@ void AdServerLink::readSchedule(const ScheduleRule& rule,
 }
 
 std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
+    const AtExit settle([this] { reportTraffic(); });
     m_lastLost = false;
     m_countUncertain = false;
     bool ok = false;
@@ -218,7 +242,7 @@ std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
     for (int attempt = 1;; ++attempt) {
         std::optional<std::optional<QSqlRecord>> counted = countOnce(id, attempt < kCountAttempts);
         if (counted) return *counted;
-        ++m_countRetries;
+        m_meter->countRetry();
         std::this_thread::sleep_for(
             std::chrono::milliseconds(1 + QRandomGenerator::global()->bounded(5 * attempt)));
     }
@@ -237,7 +261,7 @@ std::optional<std::optional<QSqlRecord>> AdServerLink::countOnce(qlonglong id, b
                            "+ 1 WHERE AZON = " +
                            key;
     MariaDbConnection::BatchResult result;
-    ++m_roundTrips;
+    m_meter->roundTrip();
     const bool ran = m_connection->runBatch(sql, &result);
     const unsigned code = m_connection->errorCode();
     const QString text = m_connection->errorText();
@@ -255,7 +279,7 @@ std::optional<std::optional<QSqlRecord>> AdServerLink::countOnce(qlonglong id, b
     // answer from the server (1213, or 1047 from a node that lost its quorum) means not
     // committed.
     MariaDbConnection::BatchResult committed;
-    ++m_roundTrips;
+    m_meter->roundTrip();
     if (!m_connection->runBatch("COMMIT", &committed)) {
         const unsigned commitCode = m_connection->errorCode();
         if (commitCode == kRolledBack && mayRetry) return std::nullopt;
@@ -269,7 +293,7 @@ std::optional<std::optional<QSqlRecord>> AdServerLink::countOnce(qlonglong id, b
 void AdServerLink::rollback() {
     // Refused after the transaction began (a lock wait, a row gone): end it here, so that no
     // lock outlives this rotation.
-    ++m_roundTrips;
+    m_meter->roundTrip();
     MariaDbConnection::BatchResult ignored;
     m_connection->runBatch("ROLLBACK", &ignored);
 }
@@ -277,16 +301,20 @@ void AdServerLink::rollback() {
 void AdServerLink::close() {
     m_contentOpen = false;
     closeSchedule();
-    m_closedBytesSent += m_connection->bytesSent();
-    m_closedBytesReceived += m_connection->bytesReceived();
+    reportTraffic();
+    m_sentReported = 0;
+    m_receivedReported = 0;
     m_connection->close();
     m_gone = false;
 }
 
-long long AdServerLink::bytesSent() const {
-    return m_closedBytesSent + m_connection->bytesSent();
-}
-
-long long AdServerLink::bytesReceived() const {
-    return m_closedBytesReceived + m_connection->bytesReceived();
+void AdServerLink::reportTraffic() {
+    if (m_meter == &m_nobody) return;  // the program: no questions to the client library
+    // A connection that broke has no figures left; what it moved before was reported.
+    const long long sent = std::max(m_connection->bytesSent(), m_sentReported);
+    const long long received = std::max(m_connection->bytesReceived(), m_receivedReported);
+    if (sent == m_sentReported && received == m_receivedReported) return;
+    m_meter->wireBytes(sent - m_sentReported, received - m_receivedReported);
+    m_sentReported = sent;
+    m_receivedReported = received;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "adlinkmeter.h"
 #include "internetprobe.h"
 #include "quendraerror.h"
 
@@ -52,7 +53,10 @@ public:
     AdServerLink(const AdServerLink&) = delete;
     AdServerLink& operator=(const AdServerLink&) = delete;
 
-    bool checkInternet() { return m_probe.check(); }
+    bool checkInternet() {
+        m_meter->probeMade();
+        return m_probe.check();
+    }
     // Probes, (re)opens what is closed and returns whether the server is usable now.
     // Failures are swallowed: the parts stay closed and the next call tries again.
     bool checkAdServer();
@@ -64,8 +68,9 @@ public:
     // Hands each schedule row that passes `rule` to `passing`, ascending by AZON, as the rows
     // arrive: nothing is kept, so memory stays the same whatever the number of rows. The server
     // orders the rows and is first asked to leave out rows that cannot pass (the rule's server
-    // part); `rule.passes()` decides. A failure closes the table (and the connection when the
-    // server is gone) and throws with the server's reason.
+    // part, unless the meter asks for the whole schedule); `rule.passes()` decides. A failure
+    // closes the table (and the connection when the server is gone) and throws with the
+    // server's reason.
     void readSchedule(const ScheduleRule& rule,
                       const std::function<void(const QSqlRecord&)>& passing);
 
@@ -100,24 +105,13 @@ public:
     // Why the last connection attempt failed (never holds the password).
     QString lastConnectError() const { return m_connectError; }
 
-    // Off: the whole schedule is sent and judged on the client (used to check the narrowing).
-    void setServerNarrowing(bool on) { m_narrowing = on; }
-    // Schedule rows the server sent in the last refresh, passing or not.
-    long long lastRowsRead() const { return m_rowsRead; }
-
-    int probesMade() const { return m_probe.probesMade(); }
-    int connectsMade() const { return m_connects; }
-    // Count transactions run again after the server rolled them back (1213), since this link
-    // was made.
-    long long countRetries() const { return m_countRetries; }
-    // Connections made again, quietly, after the old one had died while idle.
-    int quietReconnects() const { return m_reconnects; }
-    // Requests that waited for an answer from the server, and bytes on the wire, since this
-    // link was made (connections and their set-up included).
-    long long roundTrips() const { return m_roundTrips; }
-    long long bytesSent() const;
-    long long bytesReceived() const;
+    // Whether the open connection is encrypted.
     bool encrypted() const;
+
+    // Reports to `meter` from now on; null: nobody listens (the program's case). The link's
+    // destructor reports nothing, so a meter may go first once the link is no longer used.
+    // The meter's wholeSchedule() is asked with the next connection.
+    void setMeter(AdLinkMeter* meter) { m_meter = meter ? meter : &m_nobody; }
 
 private:
     bool connect();
@@ -125,6 +119,8 @@ private:
     bool openSchedule();
     bool openContent();
     void closeSchedule();
+    // Hands the bytes the connection moved since the last report to the meter.
+    void reportTraffic();
     [[noreturn]] void fail(unsigned code, const QString& text, const char* what);
     void dropIfGone(unsigned code);
     void rollback();
@@ -141,13 +137,10 @@ private:
     bool m_gone = false;
     bool m_lastLost = false;
     bool m_countUncertain = false;
-    bool m_narrowing = true;
-    int m_connects = 0;
-    int m_reconnects = 0;
-    long long m_rowsRead = 0;
-    long long m_roundTrips = 0;
-    long long m_countRetries = 0;
-    long long m_closedBytesSent = 0;
-    long long m_closedBytesReceived = 0;
+    AdLinkMeter m_nobody;
+    AdLinkMeter* m_meter = &m_nobody;
+    // The open connection's byte figures as last reported.
+    long long m_sentReported = 0;
+    long long m_receivedReported = 0;
     QString m_connectError;
 };

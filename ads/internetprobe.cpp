@@ -5,7 +5,6 @@
 #include <QTcpSocket>
 
 bool InternetProbe::check() {
-    ++m_probes;
     if (m_params.host.isEmpty()) return false;
     QHostAddress address;
     if (!address.setAddress(m_params.host)) {

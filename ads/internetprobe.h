@@ -16,9 +16,7 @@ public:
     // Resolves the host to IPv4 addresses, connects to the first within the time-out,
     // disconnects. Any failure (no name, refused, unreachable, time-out) is false.
     bool check();
-    int probesMade() const { return m_probes; }
 
 private:
     ProbeParams m_params;
-    int m_probes = 0;
 };

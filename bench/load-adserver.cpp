@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "adserverrotation.h"
+#include "countingmeter.h"
 
 namespace {
 
@@ -106,9 +107,14 @@ struct Copy {
 };
 
 void runThread(std::vector<Copy>& copies, long long beginNs, long long endNs, Totals& t) {
+    // The thread's copies all report to one meter: it is used on this thread only.
+    CountingMeter meter;
     using Item = std::pair<long long, size_t>;  // due, copy
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-    for (size_t i = 0; i < copies.size(); ++i) queue.push({copies[i].due, i});
+    for (size_t i = 0; i < copies.size(); ++i) {
+        copies[i].rotation->link().setMeter(&meter);
+        queue.push({copies[i].due, i});
+    }
     while (!queue.empty()) {
         const auto [due, i] = queue.top();
         queue.pop();
@@ -144,15 +150,12 @@ void runThread(std::vector<Copy>& copies, long long beginNs, long long endNs, To
         }
         queue.push({due + kIntervalNs, i});
     }
-    for (Copy& c : copies) {
-        const AdServerLink& link = c.rotation->link();
-        t.roundTrips += link.roundTrips();
-        t.bytesSent += link.bytesSent();
-        t.bytesReceived += link.bytesReceived();
-        t.connects += link.connectsMade();
-        t.countRetries += link.countRetries();
-        c.rotation.reset();  // closes the connection here, on its own thread
-    }
+    t.roundTrips = meter.roundTrips();
+    t.bytesSent = meter.bytesSent();
+    t.bytesReceived = meter.bytesReceived();
+    t.connects = meter.connectsMade();
+    t.countRetries = meter.countRetries();
+    for (Copy& c : copies) c.rotation.reset();  // closes the connection here, on its own thread
 }
 
 double quantile(std::vector<double>& v, double q) {

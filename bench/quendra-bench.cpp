@@ -57,6 +57,7 @@
 #include "adserverrotation.h"
 #include "adrotationthread.h"
 #include "adstrip.h"
+#include "countingmeter.h"
 #include "foldedtable.h"
 #include "foldsqlfunction.h"
 #include "lexiconmodel.h"
@@ -651,13 +652,15 @@ int rotationCost(const QString& config, int n, bool whole) {
         {settings.adServer.host, settings.adServer.port, settings.adServer.database,
          settings.adServer.user, settings.adServer.password, 15, 60, 60},
         {settings.probe.host, settings.probe.port});
-    rotation.link().setServerNarrowing(!whole);
+    CountingMeter meter;
+    meter.setWholeSchedule(whole);
+    rotation.link().setMeter(&meter);
     if (!rotation.rotate().shown) {
         std::fprintf(stderr, "first rotation failed\n");
         return 1;
     }
-    const long long trips = rotation.link().roundTrips();
-    const long long sent = rotation.link().bytesSent(), received = rotation.link().bytesReceived();
+    const long long trips = meter.roundTrips();
+    const long long sent = meter.bytesSent(), received = meter.bytesReceived();
     std::vector<double> ms;
     for (int i = 0; i < n; ++i) {
         const qint64 start = monotonicNs();
@@ -673,10 +676,8 @@ int rotationCost(const QString& config, int n, bool whole) {
     std::printf(
         "median-ms %.3f peak-rss-kb %ld rows-read %lld round-trips %.2f bytes-sent %.0f "
         "bytes-received %.0f\n",
-        median(ms), usage.ru_maxrss, rotation.link().lastRowsRead(),
-        double(rotation.link().roundTrips() - trips) / n,
-        double(rotation.link().bytesSent() - sent) / n,
-        double(rotation.link().bytesReceived() - received) / n);
+        median(ms), usage.ru_maxrss, meter.lastRowsRead(), double(meter.roundTrips() - trips) / n,
+        double(meter.bytesSent() - sent) / n, double(meter.bytesReceived() - received) / n);
     return 0;
 }
 

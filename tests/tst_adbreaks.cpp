@@ -50,8 +50,10 @@ private Q_SLOTS:
         LocalProbe probe;
         AdServerParams params = adServerParams(server, 10);
         params.port = proxy.port();
+        CountingMeter meter;
+        meter.setWholeSchedule(true);  // every row on the wire
         AdServerRotation rotation(params, probe.params());
-        rotation.link().setServerNarrowing(false);  // every row on the wire
+        rotation.link().setMeter(&meter);
         const RotationResult first = rotation.rotate();
         QVERIFY2(first.shown, qPrintable(first.error));
         proxy.cutReplyAfter(20000);

@@ -129,15 +129,17 @@ public:
            std::atomic<bool>& stop, int roundsEach = 0) {
         for (size_t i = 0; i < servers.size(); ++i) {
             m_threads.emplace_back(QThread::create([=, &tally, &stop] {
+                CountingMeter meter;
                 AdServerRotation rotation(servers[i],
                                           {QStringLiteral("127.0.0.1"), probePort, 2000});
+                rotation.link().setMeter(&meter);
                 for (int n = 0; !stop && (roundsEach == 0 || n < roundsEach); ++n) {
                     const RotationResult r = rotation.rotate();
                     tally.add(r);
                     if (!r.shown) QThread::msleep(50);
                 }
                 std::lock_guard<std::mutex> g(tally.lock);
-                tally.retries += rotation.link().countRetries();
+                tally.retries += meter.countRetries();
             }));
             m_threads.back()->start();
         }

@@ -18,8 +18,10 @@ AdServerParams serverParams(const TestMariaDb& server) {
 
 QList<int> passingOn(const TestMariaDb& server, int probePort, bool narrowing,
                      const QDateTime& now) {
+    CountingMeter meter;
+    meter.setWholeSchedule(!narrowing);
     AdServerLink link(serverParams(server), {QStringLiteral("127.0.0.1"), probePort, 2000});
-    link.setServerNarrowing(narrowing);
+    link.setMeter(&meter);
     if (!link.checkAdServer()) return {-1};
     QList<int> passed;
     link.readSchedule(ScheduleRule(now), [&](const QSqlRecord& r) {

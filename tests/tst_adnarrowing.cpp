@@ -139,9 +139,12 @@ private Q_SLOTS:
         ProbeHost probe;
         const AdServerParams params{QStringLiteral("127.0.0.1"), server.port(), server.database(),
                                     server.user(), server.password()};
+        CountingMeter narrowedMeter, wholeMeter;
+        wholeMeter.setWholeSchedule(true);
         AdServerLink narrowed(params, {QStringLiteral("127.0.0.1"), probe.port(), 2000});
         AdServerLink whole(params, {QStringLiteral("127.0.0.1"), probe.port(), 2000});
-        whole.setServerNarrowing(false);
+        narrowed.setMeter(&narrowedMeter);
+        whole.setMeter(&wholeMeter);
         QVERIFY(narrowed.checkAdServer());
         QVERIFY(whole.checkAdServer());
         int passedSomewhere = 0;
@@ -156,7 +159,7 @@ private Q_SLOTS:
                 narrowed.readSchedule(rule, [&](const QSqlRecord& r) {
                     fromNarrowed << r.value(QStringLiteral("AZON")).toLongLong();
                 });
-                QCOMPARE(whole.lastRowsRead(), (long long)azon);
+                QCOMPARE(wholeMeter.lastRowsRead(), (long long)azon);
                 if (fromNarrowed != fromWhole) {
                     QStringList missing;
                     for (qlonglong a : fromWhole)
@@ -174,7 +177,7 @@ private Q_SLOTS:
                 }
                 QCOMPARE(fromNarrowed, fromWhole);
                 passedSomewhere += int(fromWhole.size());
-                leftOut += whole.lastRowsRead() - narrowed.lastRowsRead();
+                leftOut += wholeMeter.lastRowsRead() - narrowedMeter.lastRowsRead();
             } catch (const std::exception& e) {
                 QFAIL(e.what());
             }
@@ -195,9 +198,12 @@ private Q_SLOTS:
         ProbeHost probe;
         const AdServerParams params{QStringLiteral("127.0.0.1"), server.port(), server.database(),
                                     server.user(), server.password()};
+        CountingMeter narrowedMeter, wholeMeter;
+        wholeMeter.setWholeSchedule(true);
         AdServerLink narrowed(params, {QStringLiteral("127.0.0.1"), probe.port(), 2000});
         AdServerLink whole(params, {QStringLiteral("127.0.0.1"), probe.port(), 2000});
-        whole.setServerNarrowing(false);
+        narrowed.setMeter(&narrowedMeter);
+        whole.setMeter(&wholeMeter);
         QVERIFY(narrowed.checkAdServer());
         QVERIFY(whole.checkAdServer());
         const QDateTime monday(QDate(2026, 1, 5), QTime(12, 0));
@@ -218,8 +224,8 @@ private Q_SLOTS:
                     if (a != 1 + weekday) expected << a;
                 QCOMPARE(fromWhole, expected);
                 QCOMPARE(fromNarrowed, expected);
-                QCOMPARE(whole.lastRowsRead(), 8LL);
-                QCOMPARE(narrowed.lastRowsRead(), 7LL);  // the switched-off row never came
+                QCOMPARE(wholeMeter.lastRowsRead(), 8LL);
+                QCOMPARE(narrowedMeter.lastRowsRead(), 7LL);  // the switched-off row never came
             } catch (const std::exception& e) {
                 QFAIL(qPrintable(now.toString() + QStringLiteral(": ") + e.what()));
             }

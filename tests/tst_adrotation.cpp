@@ -166,12 +166,14 @@ private Q_SLOTS:
                 .value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
                                       "WHERE VARIABLE_NAME = 'CONNECTIONS'"))
                 .toLongLong();
+        CountingMeter offlineMeter;
         AdServerRotation offline(adServerParams(server),
                                  {QStringLiteral("127.0.0.1"), closedPort(), 2000});
+        offline.link().setMeter(&offlineMeter);
         const RotationResult r = offline.rotate();
         QVERIFY(!r.conn && !r.shown);
-        QCOMPARE(offline.link().probesMade(), 3);
-        QCOMPARE(offline.link().connectsMade(), 0);
+        QCOMPARE(offlineMeter.probesMade(), 3);
+        QCOMPARE(offlineMeter.connectsMade(), 0);
         const qlonglong connectionsAfter =
             server
                 .value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
@@ -181,12 +183,14 @@ private Q_SLOTS:
         QCOMPARE(impressionsOf(server, 1), 0);
 
         LocalProbe probe;
+        CountingMeter onlineMeter;
         AdServerRotation online(adServerParams(server), probe.params());
+        online.link().setMeter(&onlineMeter);
         QVERIFY(online.rotate().shown);
-        QCOMPARE(online.link().probesMade(), 3);
+        QCOMPARE(onlineMeter.probesMade(), 3);
         QVERIFY(online.link().checkAdServer());
-        QCOMPARE(online.link().probesMade(), 5);
-        QCOMPARE(online.link().connectsMade(), 1);
+        QCOMPARE(onlineMeter.probesMade(), 5);
+        QCOMPARE(onlineMeter.connectsMade(), 1);
     }
 
     // Server faults end in house advertisements (conn false) or an error, and later rotations
@@ -260,7 +264,9 @@ private Q_SLOTS:
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
         LocalProbe probe;
+        CountingMeter meter;
         AdServerRotation rotation(adServerParams(server), probe.params());
+        rotation.link().setMeter(&meter);
         QVERIFY(rotation.rotate().shown);
         QCOMPARE(impressionsOf(server, 1), 1);
 
@@ -272,7 +278,7 @@ private Q_SLOTS:
         const RotationResult back = rotation.rotate();
         QVERIFY2(back.error.isEmpty(), qPrintable(back.error));
         QVERIFY(back.conn && back.shown);
-        QCOMPARE(rotation.link().quietReconnects(), 1);
+        QCOMPARE(meter.quietReconnects(), 1);
         QCOMPARE(impressionsOf(server, 1), 2);
 
         // Away and not back: the quiet attempt fails, and the rotation says so.
@@ -290,13 +296,15 @@ private Q_SLOTS:
         QTcpServer silent;  // accepts into its backlog, never greets
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         LocalProbe probe;
+        CountingMeter meter;
         AdServerRotation rotation(
             {QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("x"),
              QStringLiteral("y"), QStringLiteral("z"), 1, 1, 1},
             probe.params());
+        rotation.link().setMeter(&meter);
         const RotationResult r = rotation.rotate();
         QVERIFY(!r.conn && !r.shown && r.error.isEmpty());
-        QCOMPARE(rotation.link().connectsMade(), 1);
+        QCOMPARE(meter.connectsMade(), 1);
     }
 
     // Content table missing while the schedule table exists: not usable.
@@ -350,15 +358,18 @@ private Q_SLOTS:
             "UPDATE tbl_Hdetes SET KEP = REPEAT('x', 4000000); "
             "UPDATE tbl_Hdetes_sum SET MEGJEGYZES = REPEAT('y', 4000000)")));
         LocalProbe probe;
+        CountingMeter meter;
         AdServerRotation rotation(adServerParams(server), probe.params());
-        const long long before = rotation.link().bytesReceived();
+        rotation.link().setMeter(&meter);
+        const long long before = meter.bytesReceived();
         const RotationResult r = rotation.rotate();
         QVERIFY2(r.shown, qPrintable(r.error));
         QCOMPARE(r.title, QStringLiteral("Térkép"));
         QCOMPARE(impressionsOf(server, 1), 1);
         // Neither 4 MB value crossed the wire.
-        QVERIFY2(rotation.link().bytesReceived() - before < 100000,
-                 qPrintable(QString::number(rotation.link().bytesReceived() - before)));
+        QVERIFY(meter.bytesReceived() > before);  // the meter does hear the traffic
+        QVERIFY2(meter.bytesReceived() - before < 100000,
+                 qPrintable(QString::number(meter.bytesReceived() - before)));
     }
 
     // A schedule of 100,000 rows of which three can run: only those three are kept and drawn,
@@ -379,8 +390,10 @@ private Q_SLOTS:
         for (int azon : {17, 50000, 99999})
             QVERIFY(server.exec(adContentSql(azon, QStringLiteral("H%1").arg(azon))));
         LocalProbe probe;
+        CountingMeter meter;
+        meter.setWholeSchedule(!narrowing);
         AdServerRotation rotation(adServerParams(server, 30), probe.params());
-        rotation.link().setServerNarrowing(narrowing);
+        rotation.link().setMeter(&meter);
         std::set<qlonglong> shown;
         for (int i = 0; i < 12; ++i) {
             const RotationResult r = rotation.rotate();
@@ -391,7 +404,7 @@ private Q_SLOTS:
             shown.insert(r.azon);
         }
         QCOMPARE(shown.size(), size_t(3));
-        QCOMPARE(rotation.link().lastRowsRead(), narrowing ? 3LL : 100000LL);
+        QCOMPARE(meter.lastRowsRead(), narrowing ? 3LL : 100000LL);
     }
 
     // An exception other than a server error on the worker, an allocation failure included,
@@ -431,7 +444,9 @@ private Q_SLOTS:
         QVERIFY(server.ok());
         QVERIFY(server.exec(adRowSql(1) + u';' + adContentSql(1, QStringLiteral("A"))));
         LocalProbe probe;
+        CountingMeter meter;
         AdServerRotation rotation(adServerParams(server), probe.params());
+        rotation.link().setMeter(&meter);
         QVERIFY(rotation.rotate().shown);
         const auto prepares = [&] {
             return server
@@ -443,9 +458,9 @@ private Q_SLOTS:
         const long long first = prepares();
         const long long preparedBefore = prepares();
         const long long reading = preparedBefore - first;
-        const long long before = rotation.link().roundTrips();
+        const long long before = meter.roundTrips();
         for (int i = 0; i < 10; ++i) QVERIFY(rotation.rotate().shown);
-        QCOMPARE(rotation.link().roundTrips() - before, 30LL);
+        QCOMPARE(meter.roundTrips() - before, 30LL);
         QCOMPARE(prepares() - preparedBefore, reading);
         QCOMPARE(impressionsOf(server, 1), 11);
     }
@@ -494,8 +509,10 @@ private Q_SLOTS:
         // A second content row for the same advertisement is never read.
         QVERIFY(server.exec(adContentSql(1, QStringLiteral("második"))));
         LocalProbe probe;
+        CountingMeter meter;
         AdServerRotation rotation(adServerParams(server, 10), probe.params());
-        const long long before = rotation.link().bytesReceived();
+        rotation.link().setMeter(&meter);
+        const long long before = meter.bytesReceived();
         const RotationResult r = rotation.rotate();
         QVERIFY2(r.shown, qPrintable(r.error));
         QCOMPARE(r.title, QString(AdServerLink::kTextLimit, QChar(0xC1)) + QChar(0x2026));
@@ -503,8 +520,9 @@ private Q_SLOTS:
         QVERIFY(r.text.endsWith(QChar(0x2026)));
         QVERIFY(r.text.startsWith(QString(100, QChar(0xE9))));
         QVERIFY(r.link.isEmpty());
-        QVERIFY2(rotation.link().bytesReceived() - before < 100000,
-                 qPrintable(QString::number(rotation.link().bytesReceived() - before)));
+        QVERIFY(meter.bytesReceived() > before);
+        QVERIFY2(meter.bytesReceived() - before < 100000,
+                 qPrintable(QString::number(meter.bytesReceived() - before)));
         QCOMPARE(AdServerRotation::bounded(QString(299, u'a') + QStringLiteral("😀"), 300),
                  QString(299, u'a') + QChar(0x2026));  // never half a character
     }
