@@ -104,8 +104,7 @@ bool AdServerLink::reopen() {
 }
 
 void AdServerLink::dropIfGone(unsigned code) {
-    m_lastLost = connectionLost(code);
-    if (!m_lastLost) return;
+    if (!connectionLost(code)) return;
     m_gone = true;
     closeSchedule();
     m_contentOpen = false;
@@ -225,7 +224,6 @@ void AdServerLink::readSchedule(const ScheduleRule& rule,
 
 std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
     const AtExit settle([this] { reportTraffic(); });
-    m_lastLost = false;
     m_countUncertain = false;
     bool ok = false;
     const qlonglong id = azon.toLongLong(&ok);

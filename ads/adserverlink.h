@@ -97,9 +97,6 @@ public:
     // Closes the statements, then the connection.
     void close();
 
-    // Whether the last failed request failed because the connection broke (its effect on the
-    // server is then unknown) rather than being refused by the server.
-    bool lastFailureLostConnection() const { return m_lastLost; }
     // Whether the last showAndCount() failed with its count in doubt (see there).
     bool countUncertain() const { return m_countUncertain; }
     // Why the last connection attempt failed (never holds the password).
@@ -135,7 +132,6 @@ private:
     std::function<int(const QString&)> m_columnType;  // of the open schedule statement
     bool m_contentOpen = false;
     bool m_gone = false;
-    bool m_lastLost = false;
     bool m_countUncertain = false;
     AdLinkMeter m_nobody;
     AdLinkMeter* m_meter = &m_nobody;
