@@ -2,10 +2,10 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 #include <thread>
-#include <utility>
 
 #include "mariadbconnection.h"
 #include "mariadbstatement.h"
@@ -39,19 +39,6 @@ QByteArray contentColumns() {
            ") AS LINK, AMEGJELEN, BMEGJELEN, CMEGJELEN FROM tbl_Hdetes";
 }
 
-// Runs `f` when the scope ends, however it ends.
-template <typename F>
-class AtExit {
-public:
-    explicit AtExit(F f) : m_f(std::move(f)) {}
-    ~AtExit() { m_f(); }
-    AtExit(const AtExit&) = delete;
-    AtExit& operator=(const AtExit&) = delete;
-
-private:
-    F m_f;
-};
-
 }  // namespace
 
 AdServerLink::AdServerLink(AdServerParams server, ProbeParams probe)
@@ -75,7 +62,7 @@ bool AdServerLink::encrypted() const {
 }
 
 bool AdServerLink::checkAdServer() {
-    const AtExit settle([this] { reportTraffic(); });
+    const auto settle = qScopeGuard([this] { reportTraffic(); });
     bool ready = checkInternet() && isConnected() && scheduleOpen() && m_contentOpen;
     if (!ready && checkInternet()) {
         if (isConnected() || connect()) {
@@ -169,7 +156,7 @@ void AdServerLink::readSchedule(const ScheduleRule& rule,
     if (!m_schedule || !isConnected())
         throw AdServerError(QStringLiteral("tbl_Hdetes_sum: not open"));
     long long rowsRead = 0;
-    const AtExit settle([&] {
+    const auto settle = qScopeGuard([&] {
         m_meter->scheduleRowsRead(rowsRead);
         reportTraffic();
     });
@@ -223,7 +210,7 @@ void AdServerLink::readSchedule(const ScheduleRule& rule,
 }
 
 std::optional<QSqlRecord> AdServerLink::showAndCount(const QVariant& azon) {
-    const AtExit settle([this] { reportTraffic(); });
+    const auto settle = qScopeGuard([this] { reportTraffic(); });
     m_countUncertain = false;
     bool ok = false;
     const qlonglong id = azon.toLongLong(&ok);

@@ -34,6 +34,18 @@ WorkDir::~WorkDir() {
     QDir::setCurrent(m_old);
 }
 
+QString WorkDir::path() const {
+    return m_dir->path();
+}
+
+QString WorkDir::file() const {
+    return m_dir->filePath(QStringLiteral("Quendra.db"));
+}
+
+QStringList WorkDir::entries() const {
+    return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
 PrivateUserConfig::PrivateUserConfig()
     : m_dir(std::make_unique<QTemporaryDir>()),
       m_old(qgetenv("XDG_CONFIG_HOME")),
@@ -46,16 +58,4 @@ PrivateUserConfig::~PrivateUserConfig() {
         qputenv("XDG_CONFIG_HOME", m_old);
     else
         qunsetenv("XDG_CONFIG_HOME");
-}
-
-QString WorkDir::path() const {
-    return m_dir->path();
-}
-
-QString WorkDir::file() const {
-    return m_dir->filePath(QStringLiteral("Quendra.db"));
-}
-
-QStringList WorkDir::entries() const {
-    return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
